@@ -1,0 +1,50 @@
+#include "driver/console_routines.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/run_stop.h"
+
+namespace tevo {
+
+void FatalError(std::string_view text) {
+  std::string message = "Fatal Error: ";
+  message.append(text.substr(0, MaxMessageLength));
+  throw RunStop(message);
+}
+
+void CheckIo(Console& console, int code, bool& ok, std::string_view text) {
+  ok = true;
+  if (code == 0) return;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%3d", code);
+  std::string message(text);
+  message.append("...IO Error #").append(digits);
+  if (message.size() > MaxMessageLength) message.resize(MaxMessageLength);
+  ok = false;
+  console.WriteError(message);
+}
+
+void WaitForKey(Console& console) {
+  console.WriteLine("Press Any Key To Continue...");
+  console.ReadKey();
+}
+
+void DrawFrame(Console& console, int x1, int y1, int x2, int y2) {
+  console.GotoXY(x1, y1);
+  console.WriteBox(BoxChar::UpperLeft);
+  for (int x = x1 + 1; x <= x2 - 1; ++x) console.WriteBox(BoxChar::Horizontal);
+  console.WriteBox(BoxChar::UpperRight);
+  for (int y = y1 + 1; y <= y2 - 1; ++y) {
+    console.GotoXY(x1, y);
+    console.WriteBox(BoxChar::Vertical);
+    console.GotoXY(x2, y);
+    console.WriteBox(BoxChar::Vertical);
+  }
+  console.GotoXY(x1, y2);
+  console.WriteBox(BoxChar::LowerLeft);
+  for (int x = x1 + 1; x <= x2 - 1; ++x) console.WriteBox(BoxChar::Horizontal);
+  console.WriteBox(BoxChar::LowerRight);
+}
+
+}  // namespace tevo

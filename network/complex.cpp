@@ -1,0 +1,54 @@
+#include "network/complex.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "driver/run_stop.h"
+
+namespace tevo {
+
+namespace {
+constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
+}
+
+Complex ComplexMul(Complex a, Complex b) {
+  Complex c;
+  c.re = a.re * b.re - a.im * b.im;
+  c.im = a.re * b.im + a.im * b.re;
+  return c;
+}
+
+Complex ComplexConj(Complex a) {
+  Complex c;
+  c.re = a.re;
+  c.im = (a.im == 0.0) ? 0.0 : -a.im;
+  return c;
+}
+
+Complex ComplexDiv(Complex a, Complex b) {
+  const Complex bConj = ComplexConj(b);
+  const Complex d = ComplexMul(b, bConj);
+  Complex c = ComplexMul(a, bConj);
+  if (d.re == 0.0) DivisionByZeroStop();
+  c.re = c.re / d.re;
+  c.im = c.im / d.re;
+  return c;
+}
+
+Complex ComplexAdd(Complex a, Complex b) { return Complex{a.re + b.re, a.im + b.im}; }
+
+Complex ComplexSub(Complex a, Complex b) { return Complex{a.re - b.re, a.im - b.im}; }
+
+double ComplexAbs(Complex a) { return std::sqrt(ComplexMul(a, ComplexConj(a)).re); }
+
+double ComplexAngle(Complex a) {
+  if (a.re > 0.0) return std::atan(a.im / a.re) * DegreesPerRadian;
+  if (a.re < 0.0) {
+    if (a.im >= 0.0) return std::atan(a.im / a.re) * DegreesPerRadian + 180.0;
+    return std::atan(a.im / a.re) * DegreesPerRadian - 180.0;
+  }
+  if (a.im == 0.0) return 0.0;
+  return (a.im > 0.0) ? 90.0 : -90.0;
+}
+
+}  // namespace tevo

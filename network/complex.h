@@ -1,0 +1,29 @@
+// Complex: the pair of reals used for voltages, admittances, currents and
+// powers, and its seven operations. The formulas and their order of operations
+// are fixed so that every build produces the same bits; std::complex is not
+// used because its division differs.
+#pragma once
+
+namespace tevo {
+
+struct Complex {
+  double re = 0.0;
+  double im = 0.0;
+};
+
+inline constexpr Complex ComplexMinusOne{-1.0, 0.0};
+
+// Operands are taken by value, so a result may be assigned over an operand.
+Complex ComplexMul(Complex a, Complex b);
+// An imaginary part of exactly zero stays a plain zero (never -0).
+Complex ComplexConj(Complex a);
+// a / b through the conjugate of b, without scaling; a zero divisor ends the
+// run with the division-by-zero stop.
+Complex ComplexDiv(Complex a, Complex b);
+Complex ComplexAdd(Complex a, Complex b);
+Complex ComplexSub(Complex a, Complex b);
+double ComplexAbs(Complex a);
+// Degrees in (-180, 180]; the negative real axis gives +180.
+double ComplexAngle(Complex a);
+
+}  // namespace tevo

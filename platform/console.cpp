@@ -1,0 +1,116 @@
+#include "platform/console.h"
+
+#include <cstdio>
+
+namespace tevo {
+
+namespace {
+
+std::string_view BoxGlyph(BoxChar c) {
+  switch (c) {
+    case BoxChar::Vertical: return "\u2502";
+    case BoxChar::UpperRight: return "\u2510";
+    case BoxChar::LowerLeft: return "\u2514";
+    case BoxChar::Horizontal: return "\u2500";
+    case BoxChar::LowerRight: return "\u2518";
+    case BoxChar::UpperLeft: return "\u250C";
+  }
+  return "?";
+}
+
+}  // namespace
+
+Console::Console(ConsoleDevice& device) : device_(device), terminal_(device.IsTerminal()) {}
+
+void Console::Reset() {
+  if (terminal_) {
+    device_.Out("\x1b[0m\x1b[2J\x1b[H");
+  } else {
+    EndPlainLine();
+  }
+  x_ = 1;
+  y_ = 1;
+}
+
+void Console::ClrScr() {
+  if (terminal_) {
+    device_.Out("\x1b[2J\x1b[H");
+  } else {
+    EndPlainLine();
+  }
+  x_ = 1;
+  y_ = 1;
+}
+
+void Console::GotoXY(int x, int y) {
+  if (x < 1 || x > ScreenColumns || y < 1 || y > ScreenRows) return;  // ignored, as on the screen
+  if (terminal_) {
+    char seq[24];
+    std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", y, x);
+    device_.Out(seq);
+  } else if (y == y_ && x < x_) {
+    device_.Out("\r");
+  } else if (y != y_ || x != x_) {
+    EndPlainLine();
+  }
+  x_ = x;
+  y_ = y;
+}
+
+void Console::Write(std::string_view text) {
+  if (text.empty()) return;
+  device_.Out(text);
+  plainLineHasText_ = true;
+  for (std::size_t i = 0; i < text.size(); ++i) Advance();
+}
+
+void Console::WriteLn() {
+  device_.Out("\n");
+  plainLineHasText_ = false;
+  NewLine();
+}
+
+void Console::WriteBox(BoxChar c) {
+  if (terminal_) device_.Out(BoxGlyph(c));
+  Advance();
+}
+
+void Console::Bell() { device_.Out("\a"); }
+
+void Console::ReadKey() {
+  device_.Flush();
+  device_.ReadKey();
+}
+
+void Console::ReadLine() {
+  device_.Flush();
+  device_.ReadLine();
+}
+
+void Console::WriteError(std::string_view text) {
+  device_.Flush();  // keep the order of the two streams
+  std::string message = "\a\n";
+  message.append(text);
+  message.push_back('\n');
+  device_.Err(message);
+}
+
+void Console::Flush() { device_.Flush(); }
+
+void Console::Advance() {
+  if (++x_ > ScreenColumns) NewLine();
+}
+
+void Console::NewLine() {
+  x_ = 1;
+  if (y_ < ScreenRows) ++y_;
+}
+
+void Console::EndPlainLine() {
+  if (plainLineHasText_) {
+    device_.Out("\n");
+    plainLineHasText_ = false;
+  }
+}
+
+}  // namespace tevo
