@@ -1,0 +1,168 @@
+#include "solver/newton.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "driver/run_stop.h"
+#include "solver/injections.h"
+#include "solver/jacobian.h"
+#include "solver/lu.h"
+#include "solver/results.h"
+
+namespace tevo {
+
+namespace {
+
+constexpr int HalvingTrials = 10;
+constexpr int ExtensionLimit = 100;  // multiples 2..100 of the halved factor
+
+// The sum of squared mismatches of the present injections: real power of
+// positions 2..NBus, then reactive power of the load positions.
+double MismatchSum(const Network& net) {
+  double total = 0.0;
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    const double d = net.Pcalc[k] - net.Sspec[k].re;
+    total = total + d * d;
+  }
+  for (int p = net.NumGen + 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    const double d = net.Qcalc[k] - net.Sspec[k].im;
+    total = total + d * d;
+  }
+  return total;
+}
+
+struct SavedState {
+  BusTable<double> Vmag{};
+  BusTable<double> Vang{};
+};
+
+// Every trial starts from the voltages saved at the start of the step.
+void ApplyCorrections(Network& net, const SavedState& saved, const EquationVector& x, double s) {
+  const int nV = net.NBus - 1 - net.NumGen;
+  for (int p = net.NumGen + 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vmag[k] = saved.Vmag[k] + s * x[p - net.NumGen - 1];
+  }
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vang[k] = saved.Vang[k] + (s * x[nV + p - 1] * 180.0) / std::numbers::pi;
+  }
+}
+
+// Halves the factor until the sum falls, then tries growing multiples of what
+// is left for as long as the sum does not rise, and applies the last good one.
+void LineSearch(Network& net, const EquationVector& x, double stepSize) {
+  SavedState saved;
+  for (int k = 1; k <= net.NBus; ++k) {
+    saved.Vmag[k] = net.Vmag[k];
+    saved.Vang[k] = net.Vang[k];
+  }
+  double baseSum = MismatchSum(net);
+
+  double trialSum = baseSum;
+  int trialCount = 1;
+  while (trialSum >= baseSum && trialCount <= HalvingTrials) {
+    trialCount = trialCount + 1;
+    stepSize = stepSize / 2.0;
+    ApplyCorrections(net, saved, x, stepSize);
+    ComputeInjections(net);
+    trialSum = MismatchSum(net);
+  }
+
+  trialCount = 1;
+  trialSum = baseSum;
+  while (trialSum <= baseSum && trialCount < ExtensionLimit) {
+    trialCount = trialCount + 1;
+    baseSum = trialSum;
+    ApplyCorrections(net, saved, x, trialCount * stepSize);
+    ComputeInjections(net);
+    trialSum = MismatchSum(net);
+  }
+
+  trialCount = trialCount - 1;
+  ApplyCorrections(net, saved, x, trialCount * stepSize);
+}
+
+}  // namespace
+
+void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
+  const int n = net.NBus;
+  for (int p = 1; p <= n; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vmag[k] = ComplexAbs(net.V[k]);
+    net.Vang[k] = ComplexAngle(net.V[k]);
+  }
+
+  const int stepX = console.WhereX();
+  const int stepY = console.WhereY();
+
+  net.ConvergeNorm = HugeNorm;
+  double prevNorm = HugeNorm;
+  net.NewtonIter = 0;
+  const int numEq = NumEquations(net);
+  const int nTheta = n - 1;
+  EquationVector rhs{};
+  PivotTable pivotOrder{};
+
+  while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
+    net.NewtonIter = net.NewtonIter + 1;
+    console.GotoXY(stepX, stepY);
+    console.Write("Newton Step " + std::to_string(net.NewtonIter));
+    console.Flush();
+
+    net.ConvergeNorm = 0.0;
+    ComputeInjections(net);
+    BuildJacobian(net);
+
+    for (int p = 2; p <= n; ++p) {
+      const int k = net.BusOrder[p];
+      rhs[p - 1] = net.Sspec[k].re - net.Pcalc[k];
+    }
+    for (int p = net.NumGen + 2; p <= n; ++p) {
+      const int k = net.BusOrder[p];
+      rhs[nTheta + p - net.NumGen - 1] = net.Sspec[k].im - net.Qcalc[k];
+    }
+    for (int i = 1; i <= numEq; ++i) net.ConvergeNorm = net.ConvergeNorm + rhs[i] * rhs[i];
+
+    LUDCMP(net.Jacobian, numEq, pivotOrder, console);
+    LUSOLVE(net.Jacobian, numEq, pivotOrder, rhs);
+
+    net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+
+    // A norm that is not a number, or infinite, is a failure to converge,
+    // never a solution.
+    if (!std::isfinite(net.ConvergeNorm)) {
+      net.NewtonIter = MaxIter;
+      continue;
+    }
+
+    // The full correction is tried first only near the solution and while
+    // the norm falls fast enough.
+    double stepSize = 0.05;
+    if (net.ConvergeNorm <= 1.0) {
+      if (prevNorm == 0.0) DivisionByZeroStop();
+      if (net.ConvergeNorm / prevNorm <= 0.9) stepSize = 2.0;
+    }
+
+    if (net.ConvergeNorm < prevNorm) {
+      prevNorm = net.ConvergeNorm;
+      LineSearch(net, rhs, stepSize);
+    } else {
+      net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied
+    }
+  }
+
+  for (int p = 2; p <= n; ++p) {
+    const int k = net.BusOrder[p];
+    const double a = (net.Vang[k] * std::numbers::pi) / 180.0;
+    net.V[k].re = net.Vmag[k] * std::cos(a);
+    net.V[k].im = net.Vmag[k] * std::sin(a);
+  }
+
+  ComputeResults(net);
+}
+
+}  // namespace tevo
