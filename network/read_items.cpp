@@ -1,0 +1,149 @@
+// The three ways of reading the input text: words, numbers and (in InputText)
+// line ends; and UpperCase for keywords and file names.
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "driver/console_routines.h"
+#include "driver/run_stop.h"
+#include "network/reader.h"
+
+namespace tevo {
+
+namespace {
+
+constexpr std::size_t MaxWordLength = 255;
+constexpr std::size_t MaxNumberText = 64;  // characters of a number that are converted
+constexpr int MaxExponent = 63;
+constexpr int InvalidNumericFormat = 106;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The exponent's digits after "E" and its sign: decimal digits, or "$" and
+// hexadecimal digits. The value saturates just above the limit, so a long
+// run of digits cannot overflow.
+std::optional<int> ExponentValue(std::string_view text, std::size_t& i) {
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  const std::size_t start = i;
+  int value = 0;
+  while (i < text.size()) {
+    const int digit = (base == 16) ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) break;
+    value = value * base + digit;
+    if (value > MaxExponent) value = MaxExponent + 1;
+    ++i;
+  }
+  if (i == start) return std::nullopt;
+  return value;
+}
+
+// The value of a number's text, or nothing when the text is not a number:
+// sign, digits and point, exponent. The digits are handed to from_chars in
+// decimal form, so the value is the nearest double to the written number.
+std::optional<double> NumberValue(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t intStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  const std::string_view intDigits = text.substr(intStart, i - intStart);
+  bool point = false;
+  std::string_view fracDigits;
+  if (i < text.size() && text[i] == '.') {
+    point = true;
+    const std::size_t fracStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    fracDigits = text.substr(fracStart, i - fracStart);
+  }
+  if (intDigits.empty() && !point) return std::nullopt;  // a lone sign, or no digits at all
+
+  int exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool expNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      expNegative = text[i] == '-';
+      ++i;
+    }
+    const std::optional<int> value = ExponentValue(text, i);
+    if (!value || *value > MaxExponent) return std::nullopt;
+    exponent = expNegative ? -*value : *value;
+  }
+  if (i != text.size()) return std::nullopt;
+
+  // A lone point reads as zero.
+  std::string plain;
+  if (negative) plain.push_back('-');
+  plain.append(intDigits.empty() ? std::string_view("0") : intDigits);
+  if (!fracDigits.empty()) plain.append(".").append(fracDigits);
+  plain.append("e").append(std::to_string(exponent));
+
+  double value = 0.0;
+  const char* first = plain.data();
+  const char* last = plain.data() + plain.size();
+  const std::from_chars_result result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) {
+    return std::nullopt;  // beyond the range of a double
+  }
+  return value;
+}
+
+}  // namespace
+
+void UpperCase(std::string& s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+std::string ReadWord(InputText& in) {
+  while (!in.AtLineEnd() && in.Peek() == ' ') in.Advance();
+  std::string word;
+  while (!in.AtLineEnd() && in.Peek() != ' ') {
+    if (word.size() == MaxWordLength) {
+      in.Advance();  // the character after a full word is lost
+      return word;
+    }
+    word.push_back(in.Peek());
+    in.Advance();
+  }
+  if (!in.AtLineEnd()) in.Advance();  // the space that ends the word
+  return word;
+}
+
+double ReadNumber(InputText& in, Console& console) {
+  while (!in.AtEnd() && IsBlank(in.Peek())) in.Advance();
+  if (in.AtEnd()) return 0.0;
+  std::string text;
+  while (!in.AtEnd() && !IsBlank(in.Peek())) {
+    if (text.size() < MaxNumberText) text.push_back(in.Peek());
+    in.Advance();
+  }
+  const std::optional<double> value = NumberValue(text);
+  bool ok = true;
+  CheckIo(console, value ? 0 : InvalidNumericFormat, ok,
+          "Error reading a number. Check input data file.");
+  if (!ok) throw RunStop("");  // the message is already on the console
+  return *value;
+}
+
+}  // namespace tevo
