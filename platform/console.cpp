@@ -59,9 +59,17 @@ void Console::GotoXY(int x, int y) {
 
 void Console::Write(std::string_view text) {
   if (text.empty()) return;
-  device_.Out(text);
   plainLineHasText_ = true;
-  for (std::size_t i = 0; i < text.size(); ++i) Advance();
+  // Each byte takes one cell. The text goes out in pieces that end where the
+  // model wraps, so the terminal can be told about each wrap.
+  while (!text.empty()) {
+    const std::size_t room = static_cast<std::size_t>(ScreenColumns - x_ + 1);
+    const std::size_t n = text.size() < room ? text.size() : room;
+    device_.Out(text.substr(0, n));
+    text.remove_prefix(n);
+    x_ += static_cast<int>(n) - 1;
+    Advance();
+  }
 }
 
 void Console::WriteLn() {
@@ -98,7 +106,12 @@ void Console::WriteError(std::string_view text) {
 void Console::Flush() { device_.Flush(); }
 
 void Console::Advance() {
-  if (++x_ > ScreenColumns) NewLine();
+  if (++x_ <= ScreenColumns) return;
+  // A terminal holds the cursor on column 80 until the next character comes,
+  // and may be wider than 80 columns; an explicit line end keeps it on the
+  // cell the model says.
+  if (terminal_) device_.Out("\r\n");
+  NewLine();
 }
 
 void Console::NewLine() {

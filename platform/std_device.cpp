@@ -1,0 +1,65 @@
+#include "platform/std_device.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "driver/run_stop.h"
+#include "platform/key_reader.h"
+
+namespace tevo {
+
+namespace {
+
+// Large enough that a whole run usually leaves in one write.
+constexpr std::size_t BufferLimit = 1 << 16;
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+StdDevice::StdDevice() : StdDevice(1, 2, 0, ::isatty(1) == 1) {}
+
+StdDevice::StdDevice(int outFd, int errFd, int inFd, bool terminal)
+    : outFd_(outFd), errFd_(errFd), inFd_(inFd), terminal_(terminal) {}
+
+void StdDevice::Out(std::string_view bytes) {
+  pending_.append(bytes);
+  if (terminal_ || pending_.size() >= BufferLimit) Flush();
+}
+
+void StdDevice::Flush() {
+  if (pending_.empty()) return;
+  const int code = WriteAll(outFd_, pending_);
+  // Dropped either way: after a failure nothing more is tried with it.
+  pending_.clear();
+  if (code != 0) IoErrorStop(code);
+}
+
+void StdDevice::Err(std::string_view bytes) {
+  Flush();
+  const int code = WriteAll(errFd_, bytes);
+  if (code != 0) IoErrorStop(code);
+}
+
+void StdDevice::ReadKey() {
+  Flush();
+  ReadOneKey(inFd_);
+}
+
+void StdDevice::ReadLine() {
+  Flush();
+  ReadOneLine(inFd_);
+}
+
+}  // namespace tevo
