@@ -1,0 +1,175 @@
+#include "report/report_writer.h"
+
+#include <cmath>
+#include <string>
+
+#include "driver/console_routines.h"
+#include "report/number_format.h"
+
+namespace tevo {
+
+namespace {
+
+// The Newton iteration's step limit: a run that reached it did not converge.
+constexpr int NewtonStepLimit = 500;
+constexpr int LinkValueWidth = 8;
+constexpr int ResultValueWidth = 9;
+constexpr int NormWidth = 17;
+constexpr int LossesGap = 49;  // puts the two losses under the Sp and Sq columns
+
+void Line(ReportTarget& out, std::string_view text) {
+  out.Write(text);
+  out.LineEnd();
+}
+
+void Heading(const Network& net, ReportTarget& out, std::string_view InputName, const DateTime& now) {
+  std::string text = "   AC LOAD OUTPUT: TEVO V1.11  ";
+  text.append(IntegerForm(now.month, 0)).append("/");
+  text.append(IntegerForm(now.day, 0)).append("/");
+  text.append(IntegerForm(now.year, 0)).append("  ");
+  text.append(IntegerForm(now.hour, 2)).append(":");
+  text.append(IntegerForm(now.minute, 2)).append(":");
+  text.append(IntegerForm(now.second, 2));
+  Line(out, text);
+  out.LineEnd();
+
+  text = "   Problem Name: ";
+  text.append(net.ProblemName).append(".    From file ").append(InputName).append(".");
+  Line(out, text);
+  out.LineEnd();
+
+  text = "   ";
+  text.append(IntegerForm(net.NBus, 0)).append(" Buses   ");
+  text.append(IntegerForm(net.NLink, 0)).append("  Links");
+  Line(out, text);
+  out.LineEnd();
+}
+
+void InputLinks(const Network& net, ReportTarget& out) {
+  Line(out, "                         Input Data (p.u.)");
+  Line(out, "                 LINK            R       X      Bcap(1/2) ");
+  out.LineEnd();
+  for (int k = 1; k <= net.NLink; ++k) {
+    std::string text = "  ";
+    text.append(IntegerForm(k, 3)).append(" ");
+    text.append(StringForm(net.LinkName[k], 20)).append("   ");
+    out.Write(text);
+    WriteValue(out, net.LinkR[k], LinkValueWidth);
+    out.Write("  ");
+    WriteValue(out, net.LinkX[k], LinkValueWidth);
+    out.Write("  ");
+    WriteValue(out, net.LinkB[k], LinkValueWidth);
+    out.LineEnd();
+  }
+}
+
+void Convergence(const Network& net, ReportTarget& out) {
+  out.LineEnd();
+  if (net.NewtonIter == NewtonStepLimit) {
+    out.ScreenBell();
+    Line(out, "WARNING: Stopped due to convergence problems.");
+  } else {
+    std::string text = "Solution Found in ";
+    text.append(IntegerForm(net.NewtonIter, 7)).append(" Newton Iterations ");
+    Line(out, text);
+  }
+  std::string text = "The Converge norm is ";
+  text.append(ExponentForm(net.ConvergeNorm, NormWidth));
+  Line(out, text);
+  out.LineEnd();
+}
+
+// Each value of a results or flows row follows one space.
+void RowValue(ReportTarget& out, double x) {
+  out.Write(" ");
+  WriteValue(out, x, ResultValueWidth);
+}
+
+void BusResults(const Network& net, ReportTarget& out) {
+  Line(out, "                                  Results (p.u.)");
+  Line(out, "   BUS               CURRENT               VOLTAGE           NET INPUT S=VI*");
+  Line(out, "                  |I|        <(deg.)    |V|      <(deg.)      Sp      Sq");
+  out.LineEnd();
+  for (int k = 1; k <= net.NBus; ++k) {
+    std::string text = " ";
+    text.append(IntegerForm(k, 3)).append(" ").append(StringForm(net.BusName[k], 10));
+    out.Write(text);
+    // The angles are printed negated, with the swing angle added first.
+    RowValue(out, ComplexAbs(net.Ibus[k]));
+    RowValue(out, -(ComplexAngle(net.Ibus[k]) + net.SwingAngle));
+    RowValue(out, ComplexAbs(net.V[k]));
+    RowValue(out, -(ComplexAngle(net.V[k]) + net.SwingAngle));
+    RowValue(out, net.Pcalc[k]);
+    RowValue(out, net.Qcalc[k]);
+    out.LineEnd();
+  }
+  std::string text = " Losses";
+  text.append(LossesGap, ' ');
+  out.Write(text);
+  WriteValue(out, net.Losses.re, ResultValueWidth);
+  RowValue(out, net.Losses.im);
+  out.LineEnd();
+}
+
+void LinkFlows(const Network& net, ReportTarget& out) {
+  Line(out, "   LINKS                        FLOWS                        ");
+  Line(out, "      i  j           Pij(Ws)   Qij(VARs)  Pji(Ws)   Qji(VARs)    MVA");
+  for (int k = 1; k <= net.NLink; ++k) {
+    std::string text = " ";
+    text.append(IntegerForm(k, 3));
+    text.append(IntegerForm(net.LinkFrom[k], 3));
+    text.append(IntegerForm(net.LinkTo[k], 3));
+    text.append(StringForm(net.LinkName[k], 10));
+    out.Write(text);
+    const Complex sij = net.LinkFlow[k].Sij;
+    const Complex sji = net.LinkFlow[k].Sji;
+    RowValue(out, sij.re);
+    RowValue(out, sij.im);
+    RowValue(out, sji.re);
+    RowValue(out, sji.im);
+    // The mean of the power entering at the first bus and leaving at the second.
+    const double p = (sij.re - sji.re) / 2.0;
+    const double q = (sij.im - sji.im) / 2.0;
+    RowValue(out, std::sqrt(p * p + q * q));
+    out.LineEnd();
+  }
+}
+
+}  // namespace
+
+void ScreenReport::Write(std::string_view text) { console_.Write(text); }
+
+void ScreenReport::LineEnd() { console_.WriteLn(); }
+
+void ScreenReport::WaitForKey() { tevo::WaitForKey(console_); }
+
+void ScreenReport::ScreenBell() {
+  console_.Bell();
+  console_.WriteLn();
+}
+
+void FileReport::ScreenBell() {
+  console_.Bell();
+  console_.WriteLn();
+}
+
+void WriteValue(ReportTarget& out, double x, int w) { out.Write(ValueText(x, w)); }
+
+void WriteReport(const Network& net, ReportTarget& out, bool review, std::string_view InputName,
+                 const DateTime& now) {
+  Heading(net, out, InputName, now);
+  InputLinks(net, out);
+  if (review) {
+    out.WaitForKey();
+  } else {
+    Convergence(net, out);
+  }
+  BusResults(net, out);
+  if (review) out.WaitForKey();
+  out.LineEnd();
+  LinkFlows(net, out);
+  out.LineEnd();
+  if (review) out.WaitForKey();
+}
+
+}  // namespace tevo
