@@ -1,0 +1,175 @@
+// The Newton Jacobian against central differences of the injections, and its
+// layout: magnitude columns first, real-power rows first, nothing written
+// outside the leading block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "solver/case_builder.h"
+#include "solver/injections.h"
+#include "solver/jacobian.h"
+
+namespace tevo {
+namespace {
+
+using testing::BuildCase;
+using testing::BuildSample;
+
+// The mismatch-free equation values of the Newton system, in its row order.
+std::vector<double> EquationValues(Network& net) {
+  ComputeInjections(net);
+  std::vector<double> f;
+  for (int p = 2; p <= net.NBus; ++p) f.push_back(net.Pcalc[net.BusOrder[p]]);
+  for (int p = net.NumGen + 2; p <= net.NBus; ++p) f.push_back(net.Qcalc[net.BusOrder[p]]);
+  return f;
+}
+
+// The unknown of column c: a load magnitude, or an angle in radians (held in
+// degrees in Vang).
+double& Unknown(Network& net, int c, double& degreesPerUnit) {
+  const int nV = net.NBus - 1 - net.NumGen;
+  if (c <= nV) {
+    degreesPerUnit = 1.0;
+    return net.Vmag[net.BusOrder[c + net.NumGen + 1]];
+  }
+  degreesPerUnit = 180.0 / std::numbers::pi;
+  return net.Vang[net.BusOrder[c - nV + 1]];
+}
+
+void RandomVoltages(Network& net, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> mag(0.9, 1.1);
+  std::uniform_real_distribution<double> ang(-25.0, 25.0);
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    if (p >= net.NumGen + 2) net.Vmag[k] = mag(gen);
+    net.Vang[k] = ang(gen);
+  }
+}
+
+void ExpectJacobianMatchesDifferences(Network& net) {
+  const int numEq = NumEquations(net);
+  ASSERT_GE(numEq, 1);
+  // Every entry of the block must be assigned: start from NaN.
+  for (int r = 1; r <= numEq; ++r)
+    for (int c = 1; c <= numEq; ++c) net.Jacobian(r, c) = std::numeric_limits<double>::quiet_NaN();
+  BuildJacobian(net);
+
+  const double h = 1e-6;
+  for (int c = 1; c <= numEq; ++c) {
+    double scale = 1.0;
+    double& x = Unknown(net, c, scale);
+    const double x0 = x;
+    x = x0 + h * scale;
+    const std::vector<double> up = EquationValues(net);
+    x = x0 - h * scale;
+    const std::vector<double> down = EquationValues(net);
+    x = x0;
+    for (int r = 1; r <= numEq; ++r) {
+      const double fd = (up[r - 1] - down[r - 1]) / (2.0 * h);
+      const double j = net.Jacobian(r, c);
+      EXPECT_NEAR(j, fd, 1e-6 * std::max(1.0, std::fabs(fd))) << "row " << r << " column " << c;
+    }
+  }
+}
+
+struct JacobianCase {
+  std::string name;
+  std::function<void(Network&)> build;
+  friend void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JacobianDifferences : public ::testing::TestWithParam<JacobianCase> {};
+
+TEST_P(JacobianDifferences, EveryEntryIsTheDerivativeOfItsEquation) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    Network net;
+    GetParam().build(net);
+    RandomVoltages(net, seed);
+    ExpectJacobianMatchesDifferences(net);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, JacobianDifferences,
+    ::testing::Values(
+        // Two generators; the off-square upper left block.
+        JacobianCase{"Sample", [](Network& net) { BuildSample(net); }},
+        // Swing bus 4 and a generator after the loads: positions differ from bus numbers.
+        JacobianCase{"Reordered",
+                     [](Network& net) {
+                       BuildCase(net, 4, 1.02,
+                                 {{'L', -0.5, -0.2}, {'L', -0.3, -0.1}, {'L', -0.4, 0.1},
+                                  {'L', 0, 0}, {'G', 0.6, 1.04}},
+                                 {{1, 2, 0.05, 0.25, 0.02}, {2, 3, 0.1, 0.3, 0.0},
+                                  {3, 4, 0.02, 0.1, 0.03}, {4, 5, 0.08, 0.2, 0.01},
+                                  {5, 1, 0.03, 0.15, 0.02}, {2, 5, 0.1, 0.4, 0.0}});
+                     }},
+        // Every bus but the swing a generator: only the angle block.
+        JacobianCase{"AllGenerators",
+                     [](Network& net) {
+                       BuildCase(net, 1, 1.0,
+                                 {{'L', 0, 0}, {'G', 0.2, 1.01}, {'G', -0.3, 0.98}, {'G', 0.1, 1.03}},
+                                 {{1, 2, 0.05, 0.2, 0.01}, {2, 3, 0.04, 0.3, 0.02},
+                                  {3, 4, 0.06, 0.25, 0.0}, {4, 1, 0.1, 0.2, 0.03}});
+                     }}),
+    [](const ::testing::TestParamInfo<JacobianCase>& info) { return info.param.name; });
+
+TEST(Jacobian, LayoutAtFlatVoltages) {
+  Network net;
+  BuildSample(net);
+  for (int k = 1; k <= net.NBus; ++k) {
+    net.Vmag[k] = 1.0;
+    net.Vang[k] = 0.0;
+  }
+  BuildJacobian(net);
+  // nTheta = 5, nV = 3: bus 4 (position 4) has magnitude column 1, angle
+  // column 6 and reactive row 6; bus 2 (position 2) real row 1, angle column 4.
+  const Complex y45 = net.Ybus(4, 5);
+  const Complex y24 = net.Ybus(2, 4);
+  EXPECT_EQ(NumEquations(net), 8);
+  EXPECT_DOUBLE_EQ(net.Jacobian(3, 2), y45.re);    // dP4/dV5 = G45
+  EXPECT_DOUBLE_EQ(net.Jacobian(3, 7), -y45.im);   // dP4/dtheta5 = -B45
+  EXPECT_DOUBLE_EQ(net.Jacobian(6, 2), -y45.im);   // dQ4/dV5 = -B45
+  EXPECT_DOUBLE_EQ(net.Jacobian(6, 7), -y45.re);   // dQ4/dtheta5 = -G45
+  EXPECT_DOUBLE_EQ(net.Jacobian(1, 1), y24.re);    // dP2/dV4 = G24
+  EXPECT_DOUBLE_EQ(net.Jacobian(1, 6), -y24.im);   // dP2/dtheta4 = -B24
+}
+
+TEST(Jacobian, WritesNothingOutsideTheLeadingBlock) {
+  Network net;
+  BuildSample(net);
+  RandomVoltages(net, 7);
+  for (int r = 1; r <= MaxEq; ++r)
+    for (int c = 1; c <= MaxEq; ++c) net.Jacobian(r, c) = 7.5;
+  BuildJacobian(net);
+  const int numEq = NumEquations(net);
+  for (int r = 1; r <= MaxEq; ++r) {
+    for (int c = 1; c <= MaxEq; ++c) {
+      if (r <= numEq && c <= numEq) continue;
+      ASSERT_EQ(net.Jacobian(r, c), 7.5) << "row " << r << " column " << c;
+    }
+  }
+}
+
+TEST(Jacobian, ABusWithoutLinksHasZeroRows) {
+  Network net;
+  BuildCase(net, 1, 1.0, {{'L', 0, 0}, {'L', -0.1, 0}, {'L', 0, 0}}, {{1, 2, 0.1, 0.2, 0.01}});
+  RandomVoltages(net, 3);
+  BuildJacobian(net);
+  // Bus 3: real row 2, reactive row 4.
+  for (int c = 1; c <= 4; ++c) {
+    EXPECT_EQ(net.Jacobian(2, c), 0.0);
+    EXPECT_EQ(net.Jacobian(4, c), 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace tevo
