@@ -2,22 +2,37 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace tevo {
 
 namespace {
 
-// Seventeen significant digits decide the rounding at the eleventh unless they
-// read exactly as the half-way point; rounding to nearest keeps order, so only
-// that case needs the exact expansion (at most 767 significant digits).
-constexpr int ShortPrecision = 16;
+// The shortest text that reads back as a decides the rounding at the eleventh
+// digit unless it is the half-way point itself: a normal double's rounding
+// interval is narrower than the spacing of 12-digit decimals, so a and its
+// shortest text lie on the same side of every other such decimal. The
+// half-way point and the subnormals (whose intervals are wide) take the
+// exact expansion, which has at most 767 significant digits.
 constexpr int ExactPrecision = 780;
 
-// Writes a in the form d.ddd...e[+-]xx and returns the length.
+// Writes a in the form d.ddd...e[+-]xx (shortest when precision < 0) and
+// returns the length.
 int Scientific(double a, int precision, char* buffer, int size) {
-  const auto result = std::to_chars(buffer, buffer + size, a, std::chars_format::scientific, precision);
+  const auto result =
+      precision < 0 ? std::to_chars(buffer, buffer + size, a, std::chars_format::scientific)
+                    : std::to_chars(buffer, buffer + size, a, std::chars_format::scientific, precision);
   return static_cast<int>(result.ptr - buffer);
+}
+
+// The digits after the eleventh read exactly as 5 (then only zeros, or none).
+bool HalfWay(const char* digits, int count) {
+  if (count <= SignificantDigits || digits[SignificantDigits] != '5') return false;
+  for (int i = SignificantDigits + 1; i < count; ++i) {
+    if (digits[i] != '0') return false;
+  }
+  return true;
 }
 
 // The significant digits (point removed) and the exponent of a scientific text.
@@ -58,13 +73,14 @@ Decimal11 RoundToEleven(double a) {
 
   char text[ExactPrecision + 16];
   char digits[ExactPrecision + 2];
-  int length = Scientific(a, ShortPrecision, text, sizeof text);
+  int length = Scientific(a, a < std::numeric_limits<double>::min() ? ExactPrecision : -1, text,
+                          sizeof text);
   int count = SplitScientific(text, length, digits, result.exponent);
-  static constexpr char HalfWay[] = "500000";
-  if (std::memcmp(digits + SignificantDigits, HalfWay, ShortPrecision + 1 - SignificantDigits) == 0) {
+  if (HalfWay(digits, count)) {
     length = Scientific(a, ExactPrecision, text, sizeof text);
     count = SplitScientific(text, length, digits, result.exponent);
   }
+  for (; count < SignificantDigits; ++count) digits[count] = '0';
   if (RoundDigitsHalfUp(digits, count, SignificantDigits)) ++result.exponent;
   std::memcpy(result.digits.data(), digits, SignificantDigits);
   return result;

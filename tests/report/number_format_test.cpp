@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace tevo {
@@ -176,6 +179,57 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{1.0793, 3, 4, "1.0793"},
                       FormCase{std::numeric_limits<double>::infinity(), 6, 2, "   Inf"},
                       FormCase{std::numeric_limits<double>::quiet_NaN(), 2, 2, "NaN"}));
+
+// The eleven digits, against a reference that rounds the full decimal
+// expansion (printf writes it exactly): doubles next to the half-way points
+// of 11-digit decimals, in many decades, and the subnormals.
+std::string ReferenceElevenDigits(double x) {
+  char text[1024];
+  std::snprintf(text, sizeof text, "%.780e", std::fabs(x));
+  std::string digits;
+  const char* p = text;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits.push_back(*p);
+  }
+  int exponent = std::atoi(p + 1);
+  std::string kept = digits.substr(0, 11);
+  if (digits[11] >= '5') {
+    int i = 10;
+    for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i) kept[static_cast<std::size_t>(i)] = '0';
+    if (i < 0) {
+      kept[0] = '1';
+      ++exponent;
+    } else {
+      ++kept[static_cast<std::size_t>(i)];
+    }
+  }
+  char power[16];
+  std::snprintf(power, sizeof power, "%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return std::string(x < 0 ? "-" : " ") + kept[0] + "." + kept.substr(1) + "E" + power;
+}
+
+TEST(ExponentForm, ElevenDigitsAgreeWithTheExactExpansionNearHalfWayPoints) {
+  std::mt19937_64 random(20240607);
+  std::uniform_int_distribution<long long> mantissa(10000000000LL, 99999999999LL);
+  std::uniform_int_distribution<int> decade(-319, 296);
+  std::uniform_int_distribution<int> subnormalDecade(-334, -320);
+  int checked = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int power = (trial % 4 == 0) ? subnormalDecade(random) : decade(random);
+    const std::string tie = std::to_string(mantissa(random)) + "5e" + std::to_string(power);
+    const double near = std::strtod(tie.c_str(), nullptr);
+    if (near == 0.0 || std::isinf(near)) continue;
+    double x = near;
+    for (int step = 0; step < 3; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 7; ++step, x = std::nextafter(x, HUGE_VAL)) {
+      const double signedX = (trial % 3 == 0) ? x : -x;
+      ASSERT_EQ(ExponentForm(signedX, 17), ReferenceElevenDigits(signedX))
+          << std::setprecision(17) << signedX << " near " << tie;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20000);
+}
 
 TEST(IntegerForm, PadsOnTheLeftAndNeverCuts) {
   EXPECT_EQ(IntegerForm(7, 3), "  7");
