@@ -21,8 +21,9 @@ constexpr int ExactPrecision = 780;
 // returns the length.
 int Scientific(double a, int precision, char* buffer, int size) {
   const auto result =
-      precision < 0 ? std::to_chars(buffer, buffer + size, a, std::chars_format::scientific)
-                    : std::to_chars(buffer, buffer + size, a, std::chars_format::scientific, precision);
+      precision < 0
+          ? std::to_chars(buffer, buffer + size, a, std::chars_format::scientific)
+          : std::to_chars(buffer, buffer + size, a, std::chars_format::scientific, precision);
   return static_cast<int>(result.ptr - buffer);
 }
 

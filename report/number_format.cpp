@@ -37,7 +37,8 @@ std::string MarkerText(std::string_view marker, int w) {
 }
 
 void PadLeft(std::string& text, int w) {
-  if (w > static_cast<int>(text.size())) text.insert(0, static_cast<std::size_t>(w) - text.size(), ' ');
+  if (w > static_cast<int>(text.size()))
+    text.insert(0, static_cast<std::size_t>(w) - text.size(), ' ');
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ void Line(ReportTarget& out, std::string_view text) {
   out.LineEnd();
 }
 
-void Heading(const Network& net, ReportTarget& out, std::string_view InputName, const DateTime& now) {
+void Heading(const Network& net, ReportTarget& out, std::string_view InputName,
+             const DateTime& now) {
   std::string text = "   AC LOAD OUTPUT: TEVO V1.11  ";
   text.append(IntegerForm(now.month, 0)).append("/");
   text.append(IntegerForm(now.day, 0)).append("/");

@@ -68,7 +68,10 @@ void ShowUsage(Console& console) {
   console.WriteLn();
   // The limits are written in their shortest decimal form.
   std::string line = "NBUS      <num of buses> ";
-  line.append("(at most ").append(std::to_string(MaxBus)).append(")").append(" <review on screen Y or N>");
+  line.append("(at most ")
+      .append(std::to_string(MaxBus))
+      .append(")")
+      .append(" <review on screen Y or N>");
   console.WriteLine(line);
   line = "NLINK     <num of links> ";
   line.append("(at most ").append(std::to_string(MaxLink)).append(")");

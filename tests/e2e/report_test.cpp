@@ -79,14 +79,16 @@ TEST(Report, ExampleCaseFileHasTheExactStructure) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string text = dir.Read("SAMPLE.SOL");
   std::string bare = text;
-  for (auto at = bare.find("\r\n"); at != std::string::npos; at = bare.find("\r\n", at)) bare.erase(at, 2);
+  for (auto at = bare.find("\r\n"); at != std::string::npos; at = bare.find("\r\n", at))
+    bare.erase(at, 2);
   EXPECT_EQ(bare.find_first_of("\r\n"), std::string::npos) << "every line ends with CR LF";
 
   const auto lines = SplitCrLf(text);
   ASSERT_EQ(lines.size(), 50u);
-  EXPECT_TRUE(Matches(lines[0],
-                      R"(   AC LOAD OUTPUT: TEVO V1\.11  (1[0-2]|[1-9])/(3[01]|[12][0-9]|[1-9])/[0-9]{4}  )"
-                      R"(( [0-9]|1[0-9]|2[0-3]):( [0-9]|[1-5][0-9]):( [0-9]|[1-5][0-9]))"))
+  EXPECT_TRUE(
+      Matches(lines[0],
+              R"(   AC LOAD OUTPUT: TEVO V1\.11  (1[0-2]|[1-9])/(3[01]|[12][0-9]|[1-9])/[0-9]{4}  )"
+              R"(( [0-9]|1[0-9]|2[0-3]):( [0-9]|[1-5][0-9]):( [0-9]|[1-5][0-9]))"))
       << lines[0];
   const std::vector<std::string> head = {
       "",
@@ -103,22 +105,27 @@ TEST(Report, ExampleCaseFileHasTheExactStructure) {
   for (int k = 1; k <= 11; ++k) {
     const Link& link = ExampleLinks[k - 1];
     EXPECT_EQ(lines[8 + static_cast<std::size_t>(k)],
-              "  " + Pad(std::to_string(k), 3) + " " + Pad("Link_" + std::to_string(k), 20) + "   " + link.r +
-                  "  " + link.x + "  " + link.b);
+              "  " + Pad(std::to_string(k), 3) + " " + Pad("Link_" + std::to_string(k), 20) +
+                  "   " + link.r + "  " + link.x + "  " + link.b);
   }
 
   EXPECT_EQ(lines[20], "");
   // The count in 7 columns: at least one step, at most the limit of 500.
-  EXPECT_TRUE(Matches(lines[21], "Solution Found in (?=.{7} )( *[1-9][0-9]{0,2}) Newton Iterations ")) << lines[21];
-  EXPECT_TRUE(Matches(lines[22], R"(The Converge norm is  [0-9]\.[0-9]{10}E[-+][0-9]{2})")) << lines[22];
+  EXPECT_TRUE(
+      Matches(lines[21], "Solution Found in (?=.{7} )( *[1-9][0-9]{0,2}) Newton Iterations "))
+      << lines[21];
+  EXPECT_TRUE(Matches(lines[22], R"(The Converge norm is  [0-9]\.[0-9]{10}E[-+][0-9]{2})"))
+      << lines[22];
   EXPECT_EQ(lines[23], "");
   EXPECT_EQ(lines[24], "                                  Results (p.u.)");
-  EXPECT_EQ(lines[25], "   BUS               CURRENT               VOLTAGE           NET INPUT S=VI*");
+  EXPECT_EQ(lines[25],
+            "   BUS               CURRENT               VOLTAGE           NET INPUT S=VI*");
   EXPECT_EQ(lines[26], "                  |I|        <(deg.)    |V|      <(deg.)      Sp      Sq");
   EXPECT_EQ(lines[27], "");
   for (int k = 1; k <= 6; ++k) {
     ExpectRow(lines[27 + static_cast<std::size_t>(k)],
-              " " + Pad(std::to_string(k), 3) + " " + Pad("Bus_" + std::to_string(k), 10), 6, " ", 9);
+              " " + Pad(std::to_string(k), 3) + " " + Pad("Bus_" + std::to_string(k), 10), 6, " ",
+              9);
   }
   ExpectRow(lines[34], " Losses" + std::string(48, ' '), 2, " ", 9);
   EXPECT_EQ(lines[35], "");
@@ -127,8 +134,8 @@ TEST(Report, ExampleCaseFileHasTheExactStructure) {
   for (int k = 1; k <= 11; ++k) {
     const Link& link = ExampleLinks[k - 1];
     ExpectRow(lines[37 + static_cast<std::size_t>(k)],
-              " " + Pad(std::to_string(k), 3) + Pad(std::to_string(link.from), 3) + Pad(std::to_string(link.to), 3) +
-                  Pad("Link_" + std::to_string(k), 10),
+              " " + Pad(std::to_string(k), 3) + Pad(std::to_string(link.from), 3) +
+                  Pad(std::to_string(link.to), 3) + Pad("Link_" + std::to_string(k), 10),
               5, " ", 9);
   }
   EXPECT_EQ(lines[49], "");
@@ -167,11 +174,14 @@ TEST_P(ReviewTest, ScreenPausesThreeTimesWithoutConvergenceLines) {
   const std::string& out = run.out;
   const std::string prompt = "Press Any Key To Continue...\n";
   std::vector<std::size_t> at;
-  for (auto p = out.find(prompt); p != std::string::npos; p = out.find(prompt, p + 1)) at.push_back(p);
+  for (auto p = out.find(prompt); p != std::string::npos; p = out.find(prompt, p + 1))
+    at.push_back(p);
   ASSERT_EQ(at.size(), 3u) << out;
-  const std::string lastLink = "  " + Pad("11", 3) + " " + Pad("Link_11", 20) + "    0.10000   0.30000  0.030000\n";
+  const std::string lastLink =
+      "  " + Pad("11", 3) + " " + Pad("Link_11", 20) + "    0.10000   0.30000  0.030000\n";
   EXPECT_EQ(out.substr(at[0] - lastLink.size(), lastLink.size()), lastLink);
-  EXPECT_EQ(out.substr(at[0] + prompt.size(), 49), "                                  Results (p.u.)\n");
+  EXPECT_EQ(out.substr(at[0] + prompt.size(), 49),
+            "                                  Results (p.u.)\n");
   const auto losses = out.rfind("\n Losses", at[1]);
   ASSERT_NE(losses, std::string::npos);
   EXPECT_EQ(at[1] - losses, 1u + 75u + 1u) << "the second pause follows the losses line";

@@ -19,7 +19,9 @@ struct ValueCase {
   const char* text;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << std::setprecision(17) << c.x << " in " << c.w; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << std::setprecision(17) << c.x << " in " << c.w;
+}
 
 class ValueTextTest : public ::testing::TestWithParam<ValueCase> {};
 
@@ -29,46 +31,33 @@ TEST_P(ValueTextTest, WritesTheFieldExactly) {
 }
 
 // The decimal-places table, the markers and the bounds of the search.
-INSTANTIATE_TEST_SUITE_P(DecadeTable, ValueTextTest,
-                         ::testing::Values(ValueCase{12345.6, 9, "    12346"},
-                                           ValueCase{1234.56, 9, "   1234.6"},
-                                           ValueCase{-179.99, 9, "  -179.99"},
-                                           ValueCase{57.29577, 9, "   57.296"},
-                                           ValueCase{1.0793, 9, "   1.0793"},
-                                           ValueCase{-0.7, 9, " -0.70000"},
-                                           ValueCase{0.02, 9, " 0.020000"},
-                                           ValueCase{0.005, 9, "0.0050000"},
-                                           ValueCase{0.00025, 9, "0.00025000"},
-                                           ValueCase{0.0000123456, 9, "0.000012346"},
-                                           ValueCase{-0.0000123456, 9, "-0.000012346"}));
+INSTANTIATE_TEST_SUITE_P(
+    DecadeTable, ValueTextTest,
+    ::testing::Values(ValueCase{12345.6, 9, "    12346"}, ValueCase{1234.56, 9, "   1234.6"},
+                      ValueCase{-179.99, 9, "  -179.99"}, ValueCase{57.29577, 9, "   57.296"},
+                      ValueCase{1.0793, 9, "   1.0793"}, ValueCase{-0.7, 9, " -0.70000"},
+                      ValueCase{0.02, 9, " 0.020000"}, ValueCase{0.005, 9, "0.0050000"},
+                      ValueCase{0.00025, 9, "0.00025000"},
+                      ValueCase{0.0000123456, 9, "0.000012346"},
+                      ValueCase{-0.0000123456, 9, "-0.000012346"}));
 
-INSTANTIATE_TEST_SUITE_P(DecadeBounds, ValueTextTest,
-                         ::testing::Values(ValueCase{1.0, 9, "   1.0000"},
-                                           ValueCase{0.1, 9, "  0.10000"},
-                                           ValueCase{0.01, 9, " 0.010000"},
-                                           ValueCase{0.001, 9, "0.0010000"},
-                                           ValueCase{0.0001, 9, "0.00010000"},
-                                           ValueCase{10000.0, 9, "    10000"},
-                                           ValueCase{1.0e-5, 9, " 1.00E-05"},
-                                           ValueCase{1.0e-6, 9, " 1.00E-06"},
-                                           ValueCase{2.5e-6, 9, " 2.50E-06"},
-                                           ValueCase{100000.0, 9, " 1.00E+05"},
-                                           ValueCase{-250000.0, 9, "-2.50E+05"},
-                                           ValueCase{123456.0, 9, " 1.23E+05"}));
+INSTANTIATE_TEST_SUITE_P(
+    DecadeBounds, ValueTextTest,
+    ::testing::Values(ValueCase{1.0, 9, "   1.0000"}, ValueCase{0.1, 9, "  0.10000"},
+                      ValueCase{0.01, 9, " 0.010000"}, ValueCase{0.001, 9, "0.0010000"},
+                      ValueCase{0.0001, 9, "0.00010000"}, ValueCase{10000.0, 9, "    10000"},
+                      ValueCase{1.0e-5, 9, " 1.00E-05"}, ValueCase{1.0e-6, 9, " 1.00E-06"},
+                      ValueCase{2.5e-6, 9, " 2.50E-06"}, ValueCase{100000.0, 9, " 1.00E+05"},
+                      ValueCase{-250000.0, 9, "-2.50E+05"}, ValueCase{123456.0, 9, " 1.23E+05"}));
 
-INSTANTIATE_TEST_SUITE_P(Markers, ValueTextTest,
-                         ::testing::Values(ValueCase{0.0, 9, "        0"},
-                                           ValueCase{-0.0, 9, "        0"},
-                                           ValueCase{5.0e-7, 9, "        0"},
-                                           ValueCase{-5.0e-7, 9, "        0"},
-                                           ValueCase{9.9999999e-7, 9, "        0"},
-                                           ValueCase{1.0e37, 9, "UNBOUNDED"},
-                                           ValueCase{-1.0e37, 9, "UNBOUNDED"},
-                                           ValueCase{1.0e37, 8, "NBOUNDED"},
-                                           ValueCase{0.0, 8, "       0"},
-                                           ValueCase{1.0e37, 14, "   UNBOUNDED"},
-                                           ValueCase{0.0, 14, "           0"},
-                                           ValueCase{2.0e37, 9, " 2.00E+37"}));
+INSTANTIATE_TEST_SUITE_P(
+    Markers, ValueTextTest,
+    ::testing::Values(ValueCase{0.0, 9, "        0"}, ValueCase{-0.0, 9, "        0"},
+                      ValueCase{5.0e-7, 9, "        0"}, ValueCase{-5.0e-7, 9, "        0"},
+                      ValueCase{9.9999999e-7, 9, "        0"}, ValueCase{1.0e37, 9, "UNBOUNDED"},
+                      ValueCase{-1.0e37, 9, "UNBOUNDED"}, ValueCase{1.0e37, 8, "NBOUNDED"},
+                      ValueCase{0.0, 8, "       0"}, ValueCase{1.0e37, 14, "   UNBOUNDED"},
+                      ValueCase{0.0, 14, "           0"}, ValueCase{2.0e37, 9, " 2.00E+37"}));
 
 // Carries lengthen the text; the decimals were chosen before rounding.
 INSTANTIATE_TEST_SUITE_P(Carries, ValueTextTest,
@@ -101,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(DoubleRounding, ValueTextTest,
                              // 12449999999.5 exactly: the half-way point rounds up.
                              ValueCase{12449999999.5, 9, " 1.25E+10"}));
 
-INSTANTIATE_TEST_SUITE_P(NotFinite, ValueTextTest,
-                         ::testing::Values(
-                             ValueCase{std::numeric_limits<double>::quiet_NaN(), 9, "      NaN"},
-                             ValueCase{-std::numeric_limits<double>::quiet_NaN(), 9, "      NaN"},
-                             ValueCase{std::numeric_limits<double>::infinity(), 9, "      Inf"},
-                             ValueCase{-std::numeric_limits<double>::infinity(), 8, "    -Inf"}));
+INSTANTIATE_TEST_SUITE_P(
+    NotFinite, ValueTextTest,
+    ::testing::Values(ValueCase{std::numeric_limits<double>::quiet_NaN(), 9, "      NaN"},
+                      ValueCase{-std::numeric_limits<double>::quiet_NaN(), 9, "      NaN"},
+                      ValueCase{std::numeric_limits<double>::infinity(), 9, "      Inf"},
+                      ValueCase{-std::numeric_limits<double>::infinity(), 8, "    -Inf"}));
 
 struct FormCase {
   double x;
@@ -115,7 +104,9 @@ struct FormCase {
   const char* text;
 };
 
-void PrintTo(const FormCase& c, std::ostream* os) { *os << std::setprecision(17) << c.x << " w " << c.w << " d " << c.d; }
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << std::setprecision(17) << c.x << " w " << c.w << " d " << c.d;
+}
 
 class FormTest : public ::testing::TestWithParam<FormCase> {};
 
@@ -126,52 +117,41 @@ TEST_P(FormTest, WritesTheTextExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     ExponentForm, FormTest,
-    ::testing::Values(FormCase{3.5e-10, 17, -1, " 3.5000000000E-10"},
-                      FormCase{1.0e37, 17, -1, " 1.0000000000E+37"},
-                      FormCase{-2.5e-7, 17, -1, "-2.5000000000E-07"},
-                      FormCase{0.0, 17, -1, " 0.0000000000E+00"},
-                      FormCase{-0.0, 17, -1, " 0.0000000000E+00"},
-                      FormCase{0.0, 9, -1, " 0.00E+00"},
-                      FormCase{1.0e37, 9, -1, " 1.00E+37"},
-                      FormCase{9.996e-6, 9, -1, " 1.00E-05"},
-                      // n stays between 2 and 11; a wider field pads, a narrower never cuts.
-                      FormCase{123.456, 4, -1, " 1.2E+02"},
-                      FormCase{123.456, 22, -1, "      1.2345600000E+02"},
-                      // Three exponent digits are written whole.
-                      FormCase{1.0e118, 9, -1, " 1.00E+118"},
-                      FormCase{-2.5e-200, 9, -1, "-2.50E-200"},
-                      FormCase{5.0e-324, 17, -1, " 4.9406564584E-324"},
-                      FormCase{std::numeric_limits<double>::quiet_NaN(), 17, -1,
-                               "              NaN"},
-                      FormCase{-std::numeric_limits<double>::infinity(), 17, -1,
-                               "             -Inf"}));
+    ::testing::Values(
+        FormCase{3.5e-10, 17, -1, " 3.5000000000E-10"},
+        FormCase{1.0e37, 17, -1, " 1.0000000000E+37"},
+        FormCase{-2.5e-7, 17, -1, "-2.5000000000E-07"}, FormCase{0.0, 17, -1, " 0.0000000000E+00"},
+        FormCase{-0.0, 17, -1, " 0.0000000000E+00"}, FormCase{0.0, 9, -1, " 0.00E+00"},
+        FormCase{1.0e37, 9, -1, " 1.00E+37"}, FormCase{9.996e-6, 9, -1, " 1.00E-05"},
+        // n stays between 2 and 11; a wider field pads, a narrower never cuts.
+        FormCase{123.456, 4, -1, " 1.2E+02"}, FormCase{123.456, 22, -1, "      1.2345600000E+02"},
+        // Three exponent digits are written whole.
+        FormCase{1.0e118, 9, -1, " 1.00E+118"}, FormCase{-2.5e-200, 9, -1, "-2.50E-200"},
+        FormCase{5.0e-324, 17, -1, " 4.9406564584E-324"},
+        FormCase{std::numeric_limits<double>::quiet_NaN(), 17, -1, "              NaN"},
+        FormCase{-std::numeric_limits<double>::infinity(), 17, -1, "             -Inf"}));
 
 // Values with a 5 as the 12th significant digit, shown with all 11 digits.
-INSTANTIATE_TEST_SUITE_P(
-    ElevenDigits, FormTest,
-    ::testing::Values(
-        // 1.00000000005000000414: the exact value is above the half-way point.
-        FormCase{1.00000000005, 17, -1, " 1.0000000001E+00"},
-        // 0.100004999994999996...: below it.
-        FormCase{0.100004999995, 17, -1, " 1.0000499999E-01"},
-        // Exactly half-way: up, not to the even digit.
-        FormCase{12345678902.5, 17, -1, " 1.2345678903E+10"},
-        FormCase{12345678902.5, 0, 0, "12345678903"},
-        FormCase{-12345678902.5, 0, 1, "-12345678903.0"},
-        // 12345.6789014999994833...: the 12th digit is 4 in the exact value.
-        FormCase{12345.6789015, 0, 11, "12345.67890100000"},
-        FormCase{99999999999.5, 17, -1, " 1.0000000000E+11"}));
+INSTANTIATE_TEST_SUITE_P(ElevenDigits, FormTest,
+                         ::testing::Values(
+                             // 1.00000000005000000414: the exact value is above the half-way point.
+                             FormCase{1.00000000005, 17, -1, " 1.0000000001E+00"},
+                             // 0.100004999994999996...: below it.
+                             FormCase{0.100004999995, 17, -1, " 1.0000499999E-01"},
+                             // Exactly half-way: up, not to the even digit.
+                             FormCase{12345678902.5, 17, -1, " 1.2345678903E+10"},
+                             FormCase{12345678902.5, 0, 0, "12345678903"},
+                             FormCase{-12345678902.5, 0, 1, "-12345678903.0"},
+                             // 12345.6789014999994833...: the 12th digit is 4 in the exact value.
+                             FormCase{12345.6789015, 0, 11, "12345.67890100000"},
+                             FormCase{99999999999.5, 17, -1, " 1.0000000000E+11"}));
 
 INSTANTIATE_TEST_SUITE_P(
     FixedForm, FormTest,
-    ::testing::Values(FormCase{9.99996, 0, 4, "10.0000"},
-                      FormCase{0.5, 0, 0, "1"},
-                      FormCase{0.49, 0, 0, "0"},
-                      FormCase{0.05, 0, 1, "0.1"},
-                      FormCase{0.004, 6, 2, "  0.00"},
-                      FormCase{-0.004, 6, 2, " -0.00"},
-                      FormCase{0.0, 5, 0, "    0"},
-                      FormCase{-0.0, 0, 3, "0.000"},
+    ::testing::Values(FormCase{9.99996, 0, 4, "10.0000"}, FormCase{0.5, 0, 0, "1"},
+                      FormCase{0.49, 0, 0, "0"}, FormCase{0.05, 0, 1, "0.1"},
+                      FormCase{0.004, 6, 2, "  0.00"}, FormCase{-0.004, 6, 2, " -0.00"},
+                      FormCase{0.0, 5, 0, "    0"}, FormCase{-0.0, 0, 3, "0.000"},
                       FormCase{2.0 / 3.0, 0, 11, "0.66666666667"},
                       // Places past the 11th significant digit are written as 0.
                       FormCase{123.456789012345, 0, 11, "123.45678901000"},
@@ -195,7 +175,8 @@ std::string ReferenceElevenDigits(double x) {
   std::string kept = digits.substr(0, 11);
   if (digits[11] >= '5') {
     int i = 10;
-    for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i) kept[static_cast<std::size_t>(i)] = '0';
+    for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i)
+      kept[static_cast<std::size_t>(i)] = '0';
     if (i < 0) {
       kept[0] = '1';
       ++exponent;

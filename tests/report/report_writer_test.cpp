@@ -136,7 +136,8 @@ TEST(WriteReport, AnglesAreNegatedAfterAddingTheSwingAngle) {
   net->SwingAngle = 10.0;
   testing::MemoryDevice device;
   const auto lines = SplitCrLf(FileText(*net, device));
-  EXPECT_EQ(lines[18], "   1      Bus_1    1.0000   -10.000    1.0500   -10.000    1.0793   0.12628");
+  EXPECT_EQ(lines[18],
+            "   1      Bus_1    1.0000   -10.000    1.0500   -10.000    1.0793   0.12628");
   EXPECT_EQ(lines[19].substr(25, 30), "   -130.00    1.0528   -5.5000");
 }
 
@@ -195,14 +196,16 @@ TEST(WriteReport, IterationLimitWarnsWithABellOnTheScreen) {
   Console console(screenDevice);
   ScreenReport screen(console);
   WriteReport(*net, screen, false, "SAMPLE.PRN", March7);
-  EXPECT_NE(screenDevice.out.find("0.020000\n\n\a\nWARNING: Stopped due to convergence problems.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      screenDevice.out.find("0.020000\n\n\a\nWARNING: Stopped due to convergence problems.\n"),
+      std::string::npos);
 }
 
 TEST(WriteReport, IterationCountInSevenColumns) {
-  for (const auto& [iterations, line] : {std::pair{0, "Solution Found in       0 Newton Iterations "},
-                                         std::pair{12, "Solution Found in      12 Newton Iterations "},
-                                         std::pair{499, "Solution Found in     499 Newton Iterations "}}) {
+  for (const auto& [iterations, line] :
+       {std::pair{0, "Solution Found in       0 Newton Iterations "},
+        std::pair{12, "Solution Found in      12 Newton Iterations "},
+        std::pair{499, "Solution Found in     499 Newton Iterations "}}) {
     auto net = ExampleNetwork();
     net->NewtonIter = iterations;
     testing::MemoryDevice device;
@@ -214,9 +217,12 @@ TEST(WriteReport, IterationCountInSevenColumns) {
 TEST(WriteReport, HeadingTimeFillsWithSpacesAndDateHasNoFill) {
   const auto net = ExampleNetwork();
   for (const auto& [now, line] :
-       {std::pair{DateTime{2024, 12, 31, 9, 5, 3}, "   AC LOAD OUTPUT: TEVO V1.11  12/31/2024   9: 5: 3"},
-        std::pair{DateTime{2000, 1, 1, 23, 59, 59}, "   AC LOAD OUTPUT: TEVO V1.11  1/1/2000  23:59:59"},
-        std::pair{DateTime{1999, 10, 2, 0, 0, 0}, "   AC LOAD OUTPUT: TEVO V1.11  10/2/1999   0: 0: 0"}}) {
+       {std::pair{DateTime{2024, 12, 31, 9, 5, 3},
+                  "   AC LOAD OUTPUT: TEVO V1.11  12/31/2024   9: 5: 3"},
+        std::pair{DateTime{2000, 1, 1, 23, 59, 59},
+                  "   AC LOAD OUTPUT: TEVO V1.11  1/1/2000  23:59:59"},
+        std::pair{DateTime{1999, 10, 2, 0, 0, 0},
+                  "   AC LOAD OUTPUT: TEVO V1.11  10/2/1999   0: 0: 0"}}) {
     testing::MemoryDevice device;
     Console screen(device);
     FileReport file(screen);
@@ -265,7 +271,8 @@ TEST(WriteReport, LongNamesPushOnlyTheirOwnRowToTheRight) {
   net->LinkName[1] = "A_Link_Of_21_Letters_";
   testing::MemoryDevice device;
   const auto lines = SplitCrLf(FileText(*net, device));
-  EXPECT_EQ(lines[19], "   2 Bus_Twelve12   0.50000   -120.00    1.0528    4.5000   0.50000   0.76528");
+  EXPECT_EQ(lines[19],
+            "   2 Bus_Twelve12   0.50000   -120.00    1.0528    4.5000   0.50000   0.76528");
   EXPECT_EQ(lines[18].size(), 75u);
   EXPECT_EQ(lines[20].size(), 75u);
   EXPECT_EQ(lines[9], "    1 A_Link_Of_21_Letters_    0.10000   0.20000  0.020000");
@@ -275,12 +282,13 @@ TEST(WriteReport, LongNamesPushOnlyTheirOwnRowToTheRight) {
 
 TEST(WriteReport, ValuesTooLongForTheirFieldsAreWrittenWhole) {
   auto net = ExampleNetwork();
-  net->LinkR[1] = 0.00025;       // 10 characters in a field of 8
+  net->LinkR[1] = 0.00025;        // 10 characters in a field of 8
   net->Pcalc[4] = -0.0000123456;  // 12 characters in a field of 9
   testing::MemoryDevice device;
   const auto lines = SplitCrLf(FileText(*net, device));
   EXPECT_EQ(lines[9], "    1               Link_1   0.00025000   0.20000  0.020000");
-  EXPECT_EQ(lines[21], "   4      Bus_4   0.99412    48.916   0.98995    4.1961 -0.000012346  -0.70000");
+  EXPECT_EQ(lines[21],
+            "   4      Bus_4   0.99412    48.916   0.98995    4.1961 -0.000012346  -0.70000");
 }
 
 }  // namespace
