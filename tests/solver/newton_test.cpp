@@ -121,18 +121,19 @@ TEST(Newton, AllGeneratorNetworkMovesOnlyAngles) {
 }
 
 TEST(Newton, ANormThatIsNotFiniteIsAFailure) {
-  const double specs[] = {std::numeric_limits<double>::quiet_NaN(), 1.0e200,
-                          std::numeric_limits<double>::infinity()};
-  for (double spec : specs) {
+  // A specified reactive power whose mismatch is not a number or overflows.
+  const double reactive[] = {std::numeric_limits<double>::quiet_NaN(), 1.0e200,
+                             std::numeric_limits<double>::infinity()};
+  for (double q : reactive) {
     Network net;
     BuildSample(net);
-    net.Sspec[5].im = spec;
+    net.Sspec[5].im = q;
     testing::MemoryDevice device;
     Console console(device);
     NewtonRaphson(net, console, 1.0E-9, 500);
-    EXPECT_EQ(net.NewtonIter, 500) << spec;
-    EXPECT_FALSE(std::isfinite(net.ConvergeNorm)) << spec;
-    EXPECT_EQ(device.out, "Newton Step 1") << spec;
+    EXPECT_EQ(net.NewtonIter, 500) << q;
+    EXPECT_FALSE(std::isfinite(net.ConvergeNorm)) << q;
+    EXPECT_EQ(device.out, "Newton Step 1") << q;
   }
 }
 
