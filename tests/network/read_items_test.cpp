@@ -1,0 +1,190 @@
+// Words, numbers and line ends of the input text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "driver/run_stop.h"
+#include "network/reader.h"
+#include "support/memory_device.h"
+
+namespace tevo {
+namespace {
+
+using testing::MemoryDevice;
+
+const std::string NumberError =
+    "\a\nError reading a number. Check input data file....IO Error #106\n";
+
+struct NumberCase {
+  const char* text;
+  double value;
+};
+
+TEST(ReadNumber, AcceptedForms) {
+  const NumberCase cases[] = {
+      {"5", 5.0},          {"5.", 5.0},           {"5.25", 5.25},      {".25", 0.25},
+      {".", 0.0},          {"+3", 3.0},           {"-2.5", -2.5},      {"-.5", -0.5},
+      {"1E5", 1e5},        {"1e-3", 1e-3},        {"1E+2", 100.0},     {"2.5E0", 2.5},
+      {"1E63", 1e63},      {"1E-63", 1e-63},      {"10E63", 1e64},     {"1E0000063", 1e63},
+      {"2E$A", 2e10},      {"1e-$3F", 1e-63},     {"3E$0f", 3e15},     {"007", 7.0},
+      {"0.1", 0.1},        {"-0", -0.0},          {"1.0528", 1.0528},  {"-0.7", -0.7},
+  };
+  for (const NumberCase& c : cases) {
+    MemoryDevice device;
+    Console console(device);
+    InputText in(c.text);
+    EXPECT_EQ(ReadNumber(in, console), c.value) << c.text;
+    EXPECT_TRUE(in.AtEnd()) << c.text;
+    EXPECT_EQ(device.err, "") << c.text;
+  }
+}
+
+TEST(ReadNumber, NearestDoubleOfTheWrittenDigits) {
+  // Scaling by powers of ten would change the last bit of some of these.
+  const char* texts[] = {"0.12628",  "1.0793",     "9.109383E-31", "6.02214076E23",
+                         "0.00281",  "123456789012345678901234567890",
+                         "4.35E-14", "0.30000000000000004", "2.2250738585072014E-8"};
+  for (const char* text : texts) {
+    MemoryDevice device;
+    Console console(device);
+    InputText in(text);
+    EXPECT_EQ(ReadNumber(in, console), std::strtod(text, nullptr)) << text;
+  }
+}
+
+TEST(ReadNumber, MalformedTextsAreErrorsWithCode106) {
+  const char* texts[] = {"1,05", "+",    "-",      "E5",   "1E",     "1E64", "1E-64",
+                         "1E$40", "1e$", "1e$G",   "1.2.3", "1e5.0", "0x10", "1d5",
+                         "--1",  "5a",   "1E+-2",  "+-1",  "\xb5",   "1E 5x", "inf",
+                         "nan",  "1_000", "e",     "$5"};
+  for (const char* text : texts) {
+    MemoryDevice device;
+    Console console(device);
+    InputText in(text);
+    try {
+      ReadNumber(in, console);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.Message(), "") << text;  // already shown
+      EXPECT_EQ(stop.ExitCode(), ExitFailure) << text;
+      EXPECT_EQ(device.err, NumberError) << text;
+    }
+  }
+}
+
+TEST(ReadNumber, BlanksAndLineEndsBeforeTheNumberAreSkipped) {
+  MemoryDevice device;
+  Console console(device);
+  InputText in("\r\n\t  \x01\n7 8\r9");
+  EXPECT_EQ(ReadNumber(in, console), 7.0);
+  EXPECT_EQ(ReadNumber(in, console), 8.0);
+  EXPECT_EQ(ReadNumber(in, console), 9.0);
+  EXPECT_EQ(ReadNumber(in, console), 0.0);  // end of the file: zero, no error
+  EXPECT_EQ(device.err, "");
+}
+
+TEST(ReadNumber, EndOfFileReadsZero) {
+  const std::string texts[] = {"", "   ", "\r\n\r\n", std::string(" \x1a") + "12"};
+  for (const std::string& text : texts) {
+    MemoryDevice device;
+    Console console(device);
+    InputText in(text);
+    EXPECT_EQ(ReadNumber(in, console), 0.0);
+    EXPECT_EQ(device.err, "");
+  }
+}
+
+TEST(ReadNumber, CtrlZEndsTheNumberAndTheFile) {
+  MemoryDevice device;
+  Console console(device);
+  InputText in("12\x1a" "34");
+  EXPECT_EQ(ReadNumber(in, console), 12.0);
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(ReadNumber, OnlyTheFirst64CharactersAreConverted) {
+  MemoryDevice device;
+  Console console(device);
+  // 64 characters that read as 0.000...1 (the 64th is the 1), then junk and
+  // digits that are consumed but not converted.
+  const std::string first64 = "0." + std::string(61, '0') + "1";
+  ASSERT_EQ(first64.size(), 64u);
+  InputText in(first64 + "x99 5");
+  EXPECT_EQ(ReadNumber(in, console), 1e-62);
+  EXPECT_EQ(ReadNumber(in, console), 5.0);  // the whole run was consumed
+  EXPECT_EQ(device.err, "");
+
+  // The exponent beyond the 64th character is cut off too.
+  InputText cut(std::string(63, '1') + "E99");
+  MemoryDevice device2;
+  Console console2(device2);
+  try {
+    ReadNumber(cut, console2);  // "111...1E" is not a number
+    ADD_FAILURE() << "accepted";
+  } catch (const RunStop&) {
+    EXPECT_EQ(device2.err, NumberError);
+  }
+}
+
+TEST(ReadWord, OnlySpacesSeparateWords) {
+  InputText in("  abc\tdef  ghi \r\nnext");
+  EXPECT_EQ(ReadWord(in), "abc\tdef");
+  EXPECT_EQ(ReadWord(in), "ghi");
+  EXPECT_EQ(ReadWord(in), "");  // the line end is not consumed
+  EXPECT_EQ(ReadWord(in), "");
+  in.SkipLine();
+  EXPECT_EQ(ReadWord(in), "next");
+  EXPECT_EQ(ReadWord(in), "");
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(ReadWord, FullWordLosesOneCharacter) {
+  const std::string run = std::string(255, 'a') + "XYZ";
+  InputText in(run + " tail");
+  EXPECT_EQ(ReadWord(in), std::string(255, 'a'));
+  EXPECT_EQ(ReadWord(in), "YZ");  // X is consumed and lost
+  EXPECT_EQ(ReadWord(in), "tail");
+
+  InputText exact(std::string(255, 'b') + " c");
+  EXPECT_EQ(ReadWord(exact), std::string(255, 'b'));
+  EXPECT_EQ(ReadWord(exact), "c");
+}
+
+TEST(ReadWord, StopsAtCtrlZ) {
+  InputText in("ab\x1a" "cd ef");
+  EXPECT_EQ(ReadWord(in), "ab");
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(ReadWord(in), "");
+}
+
+TEST(InputText, EachKindOfLineEndEndsOneLine) {
+  // CR LF, CR alone and LF alone; LF CR is two line ends.
+  InputText in("a\r\nb\rc\nd\n\re");
+  const char* expected[] = {"a", "b", "c", "d", "", "e"};
+  for (const char* word : expected) {
+    EXPECT_EQ(ReadWord(in), word);
+    in.SkipLine();
+  }
+  EXPECT_TRUE(in.AtEnd());
+  in.SkipLine();  // harmless at the end
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(InputText, SkipLineDiscardsTheRestOfTheLine) {
+  InputText in("1 2 (remark)\r\n3");
+  EXPECT_EQ(ReadWord(in), "1");
+  in.SkipLine();
+  EXPECT_EQ(ReadWord(in), "3");
+  EXPECT_TRUE(in.AtLineEnd());
+}
+
+TEST(UpperCase, OnlyLettersAToZChange) {
+  std::string s = "nbus Abc-xyz_09{}\t\xe9\xb5`";
+  UpperCase(s);
+  EXPECT_EQ(s, "NBUS ABC-XYZ_09{}\t\xe9\xb5`");
+}
+
+}  // namespace
+}  // namespace tevo
