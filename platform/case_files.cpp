@@ -14,26 +14,46 @@
 
 namespace tevo {
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
+InputFile::~InputFile() { Close(); }
+
+int InputFile::Open(const std::string& path) {
+  Close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) return errno;
+  // A directory opens for reading but cannot be read as a file.
+  struct stat info {};
+  int code = 0;
+  if (::fstat(fd_, &info) != 0) {
+    code = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    code = EISDIR;
+  }
+  if (code != 0) Close();
+  return code;
+}
+
+int InputFile::ReadAll(std::string& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno;
+  if (fd_ < 0) return EBADF;
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n > 0) {
       bytes.append(chunk, static_cast<std::size_t>(n));
     } else if (n == 0) {
-      break;
+      return 0;
     } else if (errno != EINTR) {
-      const int code = errno;
-      ::close(fd);
       bytes.clear();
-      return code;
+      return errno;
     }
   }
-  ::close(fd);
-  return 0;
+}
+
+int InputFile::Close() {
+  if (fd_ < 0) return 0;
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
 ReportFile::~ReportFile() { Discard(); }

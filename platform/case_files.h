@@ -1,4 +1,4 @@
-// The two files of a run: the input read whole into memory, and the report,
+// The two files of a run: the input, read whole into memory, and the report,
 // which is first a temporary file beside it and takes the report's name only
 // once the whole report is in it, so a failed run never spoils an earlier
 // report nor leaves an empty one.
@@ -9,9 +9,28 @@
 
 namespace tevo {
 
-// Reads the whole file at path into bytes; 0 or the errno of the failure (a
-// directory fails with EISDIR).
-int ReadWholeFile(const std::string& path, std::string& bytes);
+// The input file: opened at the start of the run, read whole when the case is
+// read, closed at the end.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens path for reading; 0 or the errno of the failure (a directory fails
+  // with EISDIR).
+  int Open(const std::string& path);
+
+  // The bytes from the present position to the end; 0 or the errno.
+  int ReadAll(std::string& bytes);
+
+  // 0 or the errno of the close; closing a file that is not open does nothing.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
 
 class ReportFile {
  public:

@@ -1,0 +1,128 @@
+#include "driver/driver.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "driver/console_routines.h"
+#include "driver/run_stop.h"
+#include "network/reader.h"
+#include "platform/case_names.h"
+#include "report/report_writer.h"
+#include "report/usage.h"
+#include "solver/gauss_seidel.h"
+#include "solver/newton.h"
+
+namespace tevo {
+
+namespace {
+
+constexpr double GaussSeidelTol = 1.0E-6;
+constexpr int GaussSeidelMaxIter = 2000;
+constexpr double NewtonTol = 1.0E-9;
+constexpr int NewtonMaxIter = 500;
+
+// A failed open or create has shown its message already.
+void StopIfFailed(bool ok) {
+  if (!ok) throw RunStop("");
+}
+
+}  // namespace
+
+std::unique_ptr<Network> AllocateNetwork() {
+  try {
+    return std::make_unique<Network>();
+  } catch (const std::bad_alloc&) {
+    FatalError("Not enough memory for the network matrices.");
+  }
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+}
+
+int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
+               Clock clock) {
+  // 1. The text screen, cleared.
+  console.Reset();
+
+  // 2. The tables and the four matrices, allocated once.
+  const std::unique_ptr<Network> network = AllocateNetwork();
+  Network& net = *network;
+
+  // 3. ComplexMinusOne is a compile-time constant; only the counter is set.
+  net.NewtonIter = 0;
+
+  // 4. The argument.
+  if (AsksForHelp(args)) {
+    ShowUsage(console);
+    return ExitSuccess;
+  }
+  if (args.size() != 1) {
+    ShowUsage(console);
+    return ExitUsage;
+  }
+
+  // 5. The names.
+  const std::string InputName = FormCaseName(args[0], ".PRN");
+  const std::string ReportName = FormCaseName(args[0], ".SOL");
+
+  // 6. The input file, opened.
+  bool ok = false;
+  InputFile inputFile;
+  CheckIo(console, inputFile.Open(FindCaseFile(InputName)), ok, "File " + InputName + " Not Found");
+  StopIfFailed(ok);
+
+  // 7. The report: checked, and its temporary file created.
+  CheckIo(console, report.Create(FindCaseFile(ReportName)), ok, "Cannot Create Output File");
+  StopIfFailed(ok);
+
+  // 8. The reading frame.
+  console.ClrScr();
+  DrawFrame(console, 1, 1, 80, 23);
+  console.GotoXY(26, 11);
+  console.Write("AC LOAD FLOW: READING INPUT FILE: " + InputName);
+
+  // 9. The case, read into the tables.
+  std::string inputBytes;
+  if (const int code = inputFile.ReadAll(inputBytes); code != 0) IoErrorStop(code);
+  InputText input(std::move(inputBytes));
+  ReadNetwork(net, input, console);
+
+  // 10. The input and starting state on the screen.
+  ScreenReport screen(console);
+  WriteReport(net, screen, net.ReviewFlag, InputName, clock());
+
+  // 11. The progress line.
+  console.WriteLn();
+  console.WriteLn();
+  console.Write("Working...");
+
+  // 12. The Gauss-Seidel start.
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+
+  // 13. The Newton-Raphson solution.
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+
+  // 14. The report file: the whole text, then the rename over the old one.
+  // The console goes out first, so a console that cannot be written stops
+  // the run before the report is replaced.
+  FileReport file(console);
+  WriteReport(net, file, false, InputName, clock());
+  console.Flush();
+  CheckIo(console, report.Commit(file.Text()), ok, "Error Writing. Check output disk.");
+  StopIfFailed(ok);
+
+  // 15. The closing screen.
+  console.WriteLn();
+  console.ClrScr();
+  console.WriteLine("Output saved in file " + report.Path());
+
+  // 16. The input file closed (the report was closed before its rename),
+  // and the console's last bytes out.
+  if (const int code = inputFile.Close(); code != 0) IoErrorStop(code);
+  console.Flush();
+  return ExitSuccess;
+}
+
+}  // namespace tevo

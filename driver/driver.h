@@ -1,0 +1,32 @@
+// The run of one case: the sixteen steps from the command line to the saved
+// report, in their fixed order. A stop on the way ends it by RunStop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+#include "platform/case_files.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace tevo {
+
+using Clock = DateTime (*)();
+
+// The network with its four matrices; an allocation failure ends the run with
+// a worded message.
+std::unique_ptr<Network> AllocateNetwork();
+
+// True for the arguments that ask for the usage screen alone: --help, -h.
+bool AsksForHelp(const std::vector<std::string>& args);
+
+// Runs the case named by args (the arguments after the program name) and
+// returns the exit code: 0 when the report was written or help was asked for,
+// 2 after the usage screen for a wrong argument count. The report's temporary
+// file lives in report, which the caller discards on a stop.
+int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
+               Clock clock);
+
+}  // namespace tevo
