@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -98,6 +99,15 @@ RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::p
   for (auto& a : argvText) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  int outPipe[2] = {-1, -1};
+  if ((options.pipeStdout || options.brokenPipeStdout) && ::pipe(outPipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (options.brokenPipeStdout) {
+    ::close(outPipe[0]);  // before the child exists: no reader is ever left
+    outPipe[0] = -1;
+  }
+
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -111,13 +121,26 @@ RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::p
       ::dup2(devNull, 0);
       ::close(devNull);
     }
-    ::dup2(outFd, 1);
+    ::dup2(outPipe[1] >= 0 ? outPipe[1] : outFd, 1);
     ::dup2(errFd, 2);
+    if (outPipe[0] >= 0) ::close(outPipe[0]);
+    if (outPipe[1] >= 0) ::close(outPipe[1]);
     ::close(inFd);
     ::close(outFd);
     ::close(errFd);
     ::execv(argv[0], argv.data());
     ::_exit(127);
+  }
+  std::string piped;
+  if (outPipe[1] >= 0) ::close(outPipe[1]);
+  if (outPipe[0] >= 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(outPipe[0], buffer, sizeof buffer)) != 0) {
+      if (n > 0) piped.append(buffer, static_cast<std::size_t>(n));
+      else if (errno != EINTR) break;
+    }
+    ::close(outPipe[0]);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -128,7 +151,7 @@ RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::p
 
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadFile(outName);
+  result.out = options.pipeStdout ? piped : ReadFile(outName);
   result.err = ReadFile(errName);
   ::unlink(outName);
   ::unlink(errName);

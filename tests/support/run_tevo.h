@@ -20,6 +20,10 @@ struct RunOptions {
   // starts the program with descriptor 0 closed.
   std::optional<std::string> stdinText;
   bool closedStdin = false;
+  // Standard output a pipe that this side reads to its end, instead of a
+  // file; or a pipe whose reading end is already closed.
+  bool pipeStdout = false;
+  bool brokenPipeStdout = false;
   // Shell commands run before exec (for example "ulimit -f 1"); when set the
   // program is started through /bin/sh.
   std::string shellPrefix;
