@@ -2,6 +2,7 @@
 // network tables, with the flat start, the solution order and Ybus.
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -167,8 +168,9 @@ void SkipTrailingSections(InputText& in, Console& console) {
   }
 }
 
-// Every bus must be joined to the swing bus by some chain of links; a bus
-// that is not would leave the solution without an equation it can solve.
+// Every bus must be joined to the swing bus by some chain of links: an
+// island has no voltage reference, and a bus without links has a zero
+// diagonal that the solution would divide by.
 void CheckConnected(const Network& net) {
   std::vector<bool> reached(static_cast<std::size_t>(net.NBus) + 1, false);
   reached[static_cast<std::size_t>(net.SwingBus)] = true;
