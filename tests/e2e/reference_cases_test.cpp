@@ -1,0 +1,75 @@
+// The real binary on every reference case: it ends normally, and its report
+// says the solution was found in as many Newton iterations as the solver
+// takes in process on the same input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "network/reader.h"
+#include "solver/gauss_seidel.h"
+#include "solver/newton.h"
+#include "support/memory_device.h"
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path CasesDir() { return fs::path(TEVO_TEST_DATA) / "cases"; }
+
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(CasesDir())) {
+    if (entry.path().extension() == ".PRN") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The Newton step count of the program's own sequence on this input.
+int NewtonSteps(const std::string& bytes) {
+  Network net;
+  MemoryDevice device;
+  Console console(device);
+  InputText in(bytes);
+  ReadNetwork(net, in, console);
+  GaussSeidelStart(net, console, 1.0E-6, 2000);
+  NewtonRaphson(net, console, 1.0E-9, 500);
+  return net.NewtonIter;
+}
+
+class ReferenceCaseRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReferenceCaseRun, SolvesAndReportsTheSolution) {
+  const std::string name = GetParam();
+  const std::string input = ReadFile(CasesDir() / (name + ".PRN"));
+  ScratchDir dir;
+  dir.Write(name + ".PRN", input);
+
+  const RunResult run = RunTevo({name}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Output saved in file " + name + ".SOL"), std::string::npos);
+  ASSERT_TRUE(dir.Exists(name + ".SOL"));
+
+  const int steps = NewtonSteps(input);
+  ASSERT_LT(steps, 500);
+  char line[64];
+  std::snprintf(line, sizeof line, "Solution Found in %7d Newton Iterations ", steps);
+  const std::string report = dir.Read(name + ".SOL");
+  EXPECT_NE(report.find(line), std::string::npos) << report;
+  EXPECT_EQ(report.find("WARNING"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCaseRun, ::testing::ValuesIn(CaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+}  // namespace
+}  // namespace tevo::testing
