@@ -1,0 +1,260 @@
+// The program on a real terminal (a tmux pane of 80 by 25) and on a pipe:
+// the reading frame and its message where a user sees them, whole keys at
+// the review pauses, Ctrl-C at a pause, and plain text on a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Quote(const std::string& s) {
+  std::string quoted = "'";
+  for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The characters of a UTF-8 line, one per screen cell.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    cells.push_back(line.substr(i, n));
+    i += n;
+  }
+  return cells;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A tmux server of its own with one 80x25 pane that runs the program on
+// case1 in a folder. A small bash script around it notes how it ended (tmux's
+// own record of that is not always kept); the pane stays after the end so
+// its screen can still be read.
+class Pane {
+  // A server of its own for each pane, never one that is still ending.
+  static std::string SocketName() {
+    static int panes = 0;
+    return "tevo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++panes);
+  }
+
+ public:
+  static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+  explicit Pane(const ScratchDir& caseDir)
+      : tmux_("env -u TMUX tmux -u -f /dev/null -L " + Quote(SocketName())) {
+    const std::string status = Quote((control_.Path() / "STATUS").string());
+    const std::string mode = Quote((control_.Path() / "MODE").string());
+    // bash runs an INT trap once the program has ended, with its status. The
+    // terminal's mode is noted before the status, which marks the end.
+    const std::string end = "m=$?; stty -a > " + mode + "; echo \"status $m\" > " + status;
+    control_.Write("run.sh", "trap " + Quote(end + "; exit") + " INT\n" +
+                                 "cd " + Quote(caseDir.Path().string()) + " || exit\n" +
+                                 Quote(TEVO_BINARY) + " case1\n" + end + "\n");
+    const std::string command = "exec bash " + Quote((control_.Path() / "run.sh").string());
+    Capture(tmux_ + " start-server \\; set-option -g remain-on-exit on \\; " +
+            "new-session -d -x 80 -y 25 -s run " + Quote(command) + " 2>&1");
+  }
+  ~Pane() { Capture(tmux_ + " kill-server 2>&1"); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  // The 25 rows as they stand.
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> rows;
+    const std::string text = Capture(tmux_ + " capture-pane -p -t run");
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      rows.push_back(text.substr(start, end - start));
+    }
+    rows.resize(25);
+    return rows;
+  }
+  // Everything the pane showed, scrolled-off rows included.
+  std::string History() const { return Capture(tmux_ + " capture-pane -p -S - -E - -t run"); }
+  void Keys(const std::string& keys) const { Capture(tmux_ + " send-keys -t run " + keys); }
+  // "status N" once the program has ended (130 after Ctrl-C); "" if it has
+  // not ended within the time limit.
+  std::string End() const {
+    std::string end;
+    WaitFor([&] {
+      end = control_.Exists("STATUS") ? control_.Read("STATUS") : "";
+      return !end.empty() && end.back() == '\n';
+    });
+    return end.empty() ? end : end.substr(0, end.size() - 1);
+  }
+  // The terminal's settings after the end, as stty -a lists them.
+  std::vector<std::string> Mode() const {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : control_.Read("MODE")) {
+      if (c == ' ' || c == ';' || c == '\n') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return words;
+  }
+  // The last line the program left, before tmux's own note on the ended pane.
+  std::string LastLine() const {
+    const std::string text = History();
+    std::string last;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.rfind("Pane is dead", 0) != 0) last = line;
+    }
+    return last;
+  }
+ private:
+  ScratchDir control_;
+  std::string tmux_;
+};
+
+std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
+
+TEST(Terminal, TheReadingFrameFillsRows1To23WithItsMessageAtColumn26OfRow11) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  // A pipe as the input holds the run at its reading step until it is fed.
+  const std::string input = (dir.Path() / "CASE1.PRN").string();
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  Pane pane(dir);
+  int writer = -1;
+  ASSERT_TRUE(WaitFor([&] { return (writer = ::open(input.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+      << "the program never opened its input";
+  ASSERT_TRUE(WaitFor([&] { return pane.Screen()[10].find("CASE1.PRN") != std::string::npos; }));
+
+  const std::vector<std::string> rows = pane.Screen();
+  std::string top = "┌", bottom = "└";
+  for (int i = 0; i < 78; ++i) {
+    top += "─";
+    bottom += "─";
+  }
+  EXPECT_EQ(rows[0], top + "┐");
+  for (int y = 2; y <= 22; ++y) {
+    const std::vector<std::string> cells = Cells(rows[y - 1]);
+    ASSERT_EQ(cells.size(), 80u) << "row " << y;
+    EXPECT_EQ(cells.front(), "│") << "row " << y;
+    EXPECT_EQ(cells.back(), "│") << "row " << y;
+  }
+  EXPECT_EQ(rows[22], bottom + "┘");
+  const std::vector<std::string> row11 = Cells(rows[10]);
+  std::string from26;
+  for (std::size_t x = 26; x <= 79; ++x) from26 += row11[x - 1];
+  EXPECT_EQ(from26.rfind("AC LOAD FLOW: READING INPUT FILE: CASE1.PRN", 0), 0u) << rows[10];
+
+  const std::string sample = Sample();
+  ASSERT_EQ(::write(writer, sample.data(), sample.size()), static_cast<ssize_t>(sample.size()));
+  ::close(writer);
+  EXPECT_EQ(pane.End(), "status 0");
+  EXPECT_EQ(pane.LastLine(), "Output saved in file CASE1.SOL");
+  EXPECT_TRUE(dir.Exists("CASE1.SOL"));
+}
+
+std::string ReviewCase() {
+  std::string text = Sample();
+  text.replace(text.find(" 6 N"), 4, " 6 Y");
+  return text;
+}
+
+TEST(Terminal, EachReviewPauseTakesOneWholeKey) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", ReviewCase());
+  Pane pane(dir);
+  const std::string prompt = "Press Any Key To Continue...";
+  const auto prompts = [&](std::size_t n) {
+    return WaitFor([&] { return Count(pane.History(), prompt) == n; });
+  };
+  ASSERT_TRUE(prompts(1));
+  // Keys of several bytes each: if one counted as several, the run would
+  // pass more than one pause.
+  for (const char* key : {"Up", "F5"}) {
+    const std::size_t before = Count(pane.History(), prompt);
+    pane.Keys(key);
+    ASSERT_TRUE(prompts(before + 1)) << key;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Count(pane.History(), prompt), before + 1) << key;
+  }
+  EXPECT_EQ(pane.History().find("Working..."), std::string::npos);
+  pane.Keys("x");
+  EXPECT_EQ(pane.End(), "status 0");
+  EXPECT_EQ(pane.LastLine(), "Output saved in file CASE1.SOL");
+}
+
+TEST(Terminal, CtrlCAtAPauseEndsTheRunAndKeepsTheEarlierReport) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", ReviewCase());
+  dir.Write("CASE1.SOL", "earlier report");
+  Pane pane(dir);
+  ASSERT_TRUE(WaitFor([&] { return pane.History().find("Press Any Key") != std::string::npos; }));
+  EXPECT_EQ(dir.List().size(), 3u);  // the temporary report is there during the run
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.End(), "status 130");  // ended by SIGINT
+  const std::vector<std::string> mode = pane.Mode();
+  for (const char* setting : {"icanon", "echo"}) {
+    EXPECT_NE(std::find(mode.begin(), mode.end(), setting), mode.end()) << setting << " is off";
+  }
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE1.PRN", "CASE1.SOL"}));
+  EXPECT_EQ(dir.Read("CASE1.SOL"), "earlier report");
+}
+
+TEST(Terminal, OnAPipeTheOutputHoldsNoEscapeSequenceAndNoFrame) {
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", ReviewCase());
+  RunOptions options;
+  options.pipeStdout = true;
+  options.stdinText = "abc";
+  const RunResult run = RunTevo({"case1"}, dir.Path(), options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.out.find("\xe2\x94"), std::string::npos);  // box-drawing characters
+  EXPECT_EQ(run.out.rfind("AC LOAD FLOW: READING INPUT FILE: CASE1.PRN\n", 0), 0u);
+  EXPECT_EQ(Count(run.out, "Press Any Key To Continue..."), 3u);
+}
+
+}  // namespace
+}  // namespace tevo::testing
