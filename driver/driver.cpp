@@ -54,13 +54,10 @@ int RunProgram(const std::vector<std::string>& args, Console& console, ReportFil
   net.NewtonIter = 0;
 
   // 4. The argument.
-  if (AsksForHelp(args)) {
+  if (AsksForHelp(args) || args.size() != 1) {
     ShowUsage(console);
-    return ExitSuccess;
-  }
-  if (args.size() != 1) {
-    ShowUsage(console);
-    return ExitUsage;
+    console.Flush();
+    return AsksForHelp(args) ? ExitSuccess : ExitUsage;
   }
 
   // 5. The names.
