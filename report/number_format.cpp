@@ -106,6 +106,9 @@ std::string ExponentForm(double x, int w) {
   std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
   if (static_cast<int>(power.size()) < MinExponentDigits) power.insert(0, 1, '0');
   text.append(power);
+  // A third exponent digit takes the place of a positive value's sign blank,
+  // so such a value still fills n + 6 columns.
+  if (power.size() > static_cast<std::size_t>(MinExponentDigits) && x >= 0) text.erase(0, 1);
   PadLeft(text, w);
   return text;
 }

@@ -19,6 +19,7 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
       if (std::fabs(a(i, j)) > big) big = std::fabs(a(i, j));
     }
     if (big == 0.0) {
+      if (console.WhereX() != 1) console.WriteLn();  // a line of its own, not after "Newton Step n"
       console.WriteLine("pause in LUDCMP - singular matrix");
       console.ReadLine();
       DivisionByZeroStop();  // the row's scale would be 1/0

@@ -125,9 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{1.0e37, 9, -1, " 1.00E+37"}, FormCase{9.996e-6, 9, -1, " 1.00E-05"},
         // n stays between 2 and 11; a wider field pads, a narrower never cuts.
         FormCase{123.456, 4, -1, " 1.2E+02"}, FormCase{123.456, 22, -1, "      1.2345600000E+02"},
-        // Three exponent digits are written whole.
-        FormCase{1.0e118, 9, -1, " 1.00E+118"}, FormCase{-2.5e-200, 9, -1, "-2.50E-200"},
-        FormCase{5.0e-324, 17, -1, " 4.9406564584E-324"},
+        // Three exponent digits are written whole; the third takes the place
+        // of a positive value's sign blank.
+        FormCase{1.0e118, 9, -1, "1.00E+118"}, FormCase{-2.5e-200, 9, -1, "-2.50E-200"},
+        FormCase{5.0e-324, 17, -1, "4.9406564584E-324"}, FormCase{-1.0e118, 12, -1, "-1.00000E+118"},
         FormCase{std::numeric_limits<double>::quiet_NaN(), 17, -1, "              NaN"},
         FormCase{-std::numeric_limits<double>::infinity(), 17, -1, "             -Inf"}));
 
@@ -186,7 +187,8 @@ std::string ReferenceElevenDigits(double x) {
   }
   char power[16];
   std::snprintf(power, sizeof power, "%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return std::string(x < 0 ? "-" : " ") + kept[0] + "." + kept.substr(1) + "E" + power;
+  const char* sign = x < 0 ? "-" : (std::abs(exponent) >= 100 ? "" : " ");
+  return std::string(sign) + kept[0] + "." + kept.substr(1) + "E" + power;
 }
 
 TEST(ExponentForm, ElevenDigitsAgreeWithTheExactExpansionNearHalfWayPoints) {

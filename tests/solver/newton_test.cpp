@@ -164,8 +164,8 @@ TEST(Newton, ASingularJacobianPausesThenStops) {
   testing::MemoryDevice device;
   Console console(device);
   EXPECT_THROW(NewtonRaphson(net, console, 1.0E-9, 500), RunStop);
-  // The pause follows the step text on its line.
-  EXPECT_EQ(device.out, "Newton Step 1pause in LUDCMP - singular matrix\n");
+  // The pause stands on a line of its own below the step text.
+  EXPECT_EQ(device.out, "Newton Step 1\npause in LUDCMP - singular matrix\n");
   EXPECT_EQ(device.linesRead, 1);
 }
 
