@@ -1,6 +1,7 @@
 // Entry point: prepares the process and the console, runs one case and turns
 // a stop into its message and exit code.
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,16 @@ int main(int argc, char** argv) {
     report.Discard();
     ShowStop(console, stop);
     return stop.ExitCode();
+  } catch (const std::bad_alloc&) {
+    // Memory running out while a huge input is read, say: still a worded
+    // stop, never a crash report.
+    report.Discard();
+    ShowStop(console, tevo::RunStop("Run-time error: not enough memory."));
+    return tevo::ExitFailure;
+  } catch (const std::exception& failure) {
+    // Nothing the run expects: still a worded stop.
+    report.Discard();
+    ShowStop(console, tevo::RunStop(std::string("Run-time error: ") + failure.what()));
+    return tevo::ExitFailure;
   }
 }
