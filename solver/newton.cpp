@@ -127,17 +127,19 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     }
     for (int i = 1; i <= numEq; ++i) net.ConvergeNorm = net.ConvergeNorm + rhs[i] * rhs[i];
 
+    // A norm that is not a number, or infinite, is a failure to converge,
+    // never a solution; the matrix of such voltages is not factorised, so
+    // its rows of NaN cannot pass for a singular matrix.
+    if (!std::isfinite(net.ConvergeNorm)) {
+      net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+      net.NewtonIter = MaxIter;
+      continue;
+    }
+
     LUDCMP(net.Jacobian, numEq, pivotOrder, console);
     LUSOLVE(net.Jacobian, numEq, pivotOrder, rhs);
 
     net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
-
-    // A norm that is not a number, or infinite, is a failure to converge,
-    // never a solution.
-    if (!std::isfinite(net.ConvergeNorm)) {
-      net.NewtonIter = MaxIter;
-      continue;
-    }
 
     // The full correction is tried first only near the solution and while
     // the norm falls fast enough.

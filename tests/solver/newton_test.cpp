@@ -137,6 +137,20 @@ TEST(Newton, ANormThatIsNotFiniteIsAFailure) {
   }
 }
 
+TEST(Newton, VoltagesThatAreNotNumbersAreAFailureNotASingularMatrix) {
+  // The rows of such a bus hold only NaN, which must not read as a zero row.
+  Network net;
+  BuildSample(net);
+  net.V[5] = Complex{std::numeric_limits<double>::quiet_NaN(), 0.0};
+  testing::MemoryDevice device;
+  Console console(device);
+  NewtonRaphson(net, console, 1.0E-9, 500);
+  EXPECT_EQ(net.NewtonIter, 500);
+  EXPECT_TRUE(std::isnan(net.ConvergeNorm));
+  EXPECT_EQ(device.out, "Newton Step 1");
+  EXPECT_EQ(device.linesRead, 0);
+}
+
 TEST(Newton, TheStepLimitEndsWithTheLastCorrectionsApplied) {
   Network limited;
   BuildSample(limited);
