@@ -1,0 +1,83 @@
+#include "bench/bench_cases.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "network/reader.h"
+#include "report/report_writer.h"
+#include "solver/gauss_seidel.h"
+#include "solver/newton.h"
+
+namespace tevo::bench {
+
+namespace {
+
+// The driver's fixed tolerances and limits.
+constexpr double GaussSeidelTol = 1.0E-6;
+constexpr int GaussSeidelMaxIter = 2000;
+constexpr double NewtonTol = 1.0E-9;
+constexpr int NewtonMaxIter = 500;
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void AddFolder(std::vector<BenchCase>& cases, const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::is_directory(folder)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".PRN") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    if (file.stem() == "SAMPLE") continue;  // the example's copy
+    cases.push_back({file.stem().string(), ReadBytes(file)});
+  }
+}
+
+}  // namespace
+
+std::vector<BenchCase> LoadBenchCases() {
+  std::vector<BenchCase> cases;
+  cases.push_back({"SAMPLE", ReadBytes(std::filesystem::path(TEVO_EXAMPLES) / "SAMPLE.PRN")});
+  AddFolder(cases, TEVO_BENCH_CASES);
+  AddFolder(cases, TEVO_BENCH_SLOW);
+  return cases;
+}
+
+void ReadCase(Network& net, const BenchCase& c, Console& console) {
+  InputText input(c.bytes);
+  net.NewtonIter = 0;
+  net.RandomState = 0;  // as at the start of a run
+  ReadNetwork(net, input, console);
+}
+
+void GaussSeidel(Network& net, Console& console) {
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+}
+
+void Newton(Network& net, Console& console) { NewtonRaphson(net, console, NewtonTol, NewtonMaxIter); }
+
+std::string FormatReport(const Network& net, const BenchCase& c, Console& console) {
+  FileReport file(console);
+  WriteReport(net, file, false, c.name + ".PRN", BenchDate);
+  return file.Text();
+}
+
+std::string SolveInProcess(Network& net, const BenchCase& c, Console& console) {
+  ReadCase(net, c, console);
+  ScreenReport screen(console);
+  WriteReport(net, screen, false, c.name + ".PRN", BenchDate);
+  GaussSeidel(net, console);
+  Newton(net, console);
+  return FormatReport(net, c, console);
+}
+
+}  // namespace tevo::bench

@@ -1,0 +1,50 @@
+// The cases the benchmarks run on, and the means of running the stages of a
+// solve in-process without a screen: a console device that drops its bytes
+// and the input read from memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace tevo::bench {
+
+struct BenchCase {
+  std::string name;   // the file name without .PRN
+  std::string bytes;  // the whole input file
+};
+
+// examples/SAMPLE.PRN, every .PRN of the reference cases, and the slowly
+// converging cases kept for the step limit, in that order.
+std::vector<BenchCase> LoadBenchCases();
+
+// A console device that discards what it is given and never waits.
+class NullDevice : public ConsoleDevice {
+ public:
+  bool IsTerminal() const override { return false; }
+  void Out(std::string_view bytes) override { written_ += bytes.size(); }
+  void Err(std::string_view bytes) override { written_ += bytes.size(); }
+  void Flush() override {}
+  void ReadKey() override {}
+  void ReadLine() override {}
+
+ private:
+  std::size_t written_ = 0;
+};
+
+// A fixed heading date, so every formatted report is the same.
+inline constexpr DateTime BenchDate{1994, 3, 7, 14, 5, 9};
+
+// The stages of one run, as the driver calls them.
+void ReadCase(Network& net, const BenchCase& c, Console& console);
+void GaussSeidel(Network& net, Console& console);
+void Newton(Network& net, Console& console);
+std::string FormatReport(const Network& net, const BenchCase& c, Console& console);
+
+// A fresh network from the case's bytes, solved; returns the report text.
+std::string SolveInProcess(Network& net, const BenchCase& c, Console& console);
+
+}  // namespace tevo::bench

@@ -1,0 +1,107 @@
+// Benchmarks of each stage of a run, and of the whole run in-process, on every
+// bench case. A stage's set-up (reading, the earlier stages) is done outside
+// the timed part, which is measured by hand around the stage alone.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_cases.h"
+#include "solver/results.h"
+
+namespace tevo::bench {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Times stage() after prepare() in every iteration; both get a network that
+// lives as long as the benchmark, allocated once as in a run.
+void RunStage(benchmark::State& state, const BenchCase& c,
+              const std::function<void(Network&, Console&)>& prepare,
+              const std::function<void(Network&, Console&)>& stage) {
+  NullDevice device;
+  Console console(device);
+  auto net = std::make_unique<Network>();
+  int sweeps = 0;
+  for (auto _ : state) {
+    prepare(*net, console);
+    const auto start = Steady::now();
+    stage(*net, console);
+    const auto stop = Steady::now();
+    benchmark::ClobberMemory();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  // The counts of one solve, for the table.
+  ReadCase(*net, c, console);
+  GaussSeidel(*net, console);
+  sweeps = net->NewtonIter;
+  Newton(*net, console);
+  state.counters["buses"] = net->NBus;
+  state.counters["links"] = net->NLink;
+  state.counters["gs_sweeps"] = sweeps;
+  state.counters["newton_steps"] = net->NewtonIter;
+}
+
+void Nothing(Network&, Console&) {}
+
+void Register(const std::string& stage, const BenchCase& c,
+              std::function<void(Network&, Console&)> prepare,
+              std::function<void(Network&, Console&)> run) {
+  benchmark::RegisterBenchmark((stage + "/" + c.name).c_str(),
+                               [&c, prepare, run](benchmark::State& state) {
+                                 RunStage(state, c, prepare, run);
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
+void RegisterAll(const std::vector<BenchCase>& cases) {
+  for (const BenchCase& c : cases) {
+    const BenchCase* cp = &c;
+    auto read = [cp](Network& net, Console& console) { ReadCase(net, *cp, console); };
+    auto readAndStart = [cp](Network& net, Console& console) {
+      ReadCase(net, *cp, console);
+      GaussSeidel(net, console);
+    };
+    auto solved = [cp](Network& net, Console& console) {
+      ReadCase(net, *cp, console);
+      GaussSeidel(net, console);
+      Newton(net, console);
+    };
+    Register("Read", c, Nothing, read);
+    Register("GaussSeidel", c, read, GaussSeidel);
+    Register("Newton", c, readAndStart, Newton);
+    Register("Results", c, solved, [](Network& net, Console&) { ComputeResults(net); });
+    Register("Report", c, solved, [cp](Network& net, Console& console) {
+      benchmark::DoNotOptimize(FormatReport(net, *cp, console));
+    });
+    // Solve: what the run spends on the solution itself, start to results.
+    Register("Solve", c, read, [](Network& net, Console& console) {
+      GaussSeidel(net, console);
+      Newton(net, console);
+    });
+    // Whole: the run in-process, from the input's bytes to the report's text.
+    Register("Whole", c, Nothing, [cp](Network& net, Console& console) {
+      benchmark::DoNotOptimize(SolveInProcess(net, *cp, console));
+    });
+  }
+}
+
+}  // namespace
+
+}  // namespace tevo::bench
+
+int main(int argc, char** argv) {
+  // The cases outlive the registered benchmarks, which refer to them.
+  static const std::vector<tevo::bench::BenchCase> cases = tevo::bench::LoadBenchCases();
+  tevo::bench::RegisterAll(cases);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
