@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   for (std::uint64_t seed = first; seed < first + count; ++seed) {
     const auto c = tevo::testing::GenerateCase(seed);
-    std::ofstream out(folder / ("R" + std::to_string(seed) + ".PRN"), std::ios::binary);
+    std::string name = std::to_string(seed);
+    name.insert(name.begin(), 'R');
+    name.append(".PRN");
+    std::ofstream out(folder / name, std::ios::binary);
     out << c.text;
     std::printf("%llu %s %d %d\n", static_cast<unsigned long long>(seed),
                 tevo::testing::KindName(c.kind), c.buses, c.links);
