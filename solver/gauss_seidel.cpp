@@ -1,10 +1,12 @@
 #include "solver/gauss_seidel.h"
 
 #include <cmath>
+#include <span>
 
 #include "driver/console_routines.h"
 #include "driver/run_stop.h"
 #include "solver/results.h"
+#include "solver/ybus_pattern.h"
 
 namespace tevo {
 
@@ -13,10 +15,24 @@ namespace {
 constexpr double RelaxFactor = 1.0;  // the factor of every ordinary sweep
 constexpr double RandomCycle = 50.0;  // every fiftieth sweep relaxes at random
 
-// Subtracts Y_km V_m of every other bus from a, in position order.
-Complex SubtractOtherCurrents(const Network& net, int p, Complex a) {
+// The positions a bus update runs over, in increasing order: every position,
+// or only those with an admittance to the bus. A zero admittance times a
+// finite voltage is a zero, which changes no sum, so both give the same bits
+// while every voltage is finite.
+using Row = std::span<const int>;
+
+constexpr std::array<int, MaxBus> AllPositions = [] {
+  std::array<int, MaxBus> all{};
+  for (int q = 1; q <= MaxBus; ++q) all[q - 1] = q;
+  return all;
+}();
+
+Row FullRow(const Network& net) { return Row(AllPositions.data(), net.NBus); }
+
+// Subtracts Y_km V_m of every other bus of the row from a, in position order.
+Complex SubtractOtherCurrents(const Network& net, int p, Row row, Complex a) {
   const int k = net.BusOrder[p];
-  for (int q = 1; q <= net.NBus; ++q) {
+  for (const int q : row) {
     if (q == p) continue;
     const int m = net.BusOrder[q];
     a = ComplexSub(a, ComplexMul(net.Ybus(k, m), net.V[m]));
@@ -45,18 +61,20 @@ double NextRandom(Network& net) {
   return static_cast<double>(net.RandomState) / 4294967296.0;
 }
 
-void UpdateLoadBus(Network& net, int p, double alpha) {
+namespace {
+
+void UpdateLoadBusOver(Network& net, int p, Row row, double alpha) {
   const int k = net.BusOrder[p];
   Complex a = ComplexDiv(ComplexConj(net.Sspec[k]), ComplexConj(net.V[k]));
-  a = SubtractOtherCurrents(net, p, a);
+  a = SubtractOtherCurrents(net, p, row, a);
   const Complex u = ComplexDiv(a, net.Ybus(k, k));
   net.V[k] = Relax(u, net.V[k], alpha);
 }
 
-void UpdateGenBus(Network& net, int p, double alpha) {
+void UpdateGenBusOver(Network& net, int p, Row row, double alpha) {
   const int k = net.BusOrder[p];
   Complex current{0.0, 0.0};
-  for (int q = 1; q <= net.NBus; ++q) {
+  for (const int q : row) {
     const int m = net.BusOrder[q];
     current = ComplexAdd(current, ComplexMul(net.Ybus(k, m), net.V[m]));
   }
@@ -64,7 +82,7 @@ void UpdateGenBus(Network& net, int p, double alpha) {
   Complex s = ComplexMul(net.V[k], ComplexConj(current));
   s.re = net.Sspec[k].re;
   Complex a = ComplexDiv(ComplexConj(s), ComplexConj(net.V[k]));
-  a = SubtractOtherCurrents(net, p, a);
+  a = SubtractOtherCurrents(net, p, row, a);
   const Complex u = ComplexDiv(a, net.Ybus(k, k));
   const Complex w = Relax(u, net.V[k], alpha);
   // Scaled back to the bus's own magnitude: only the angle moves.
@@ -75,6 +93,14 @@ void UpdateGenBus(Network& net, int p, double alpha) {
   net.V[k].im = r * w.im;
 }
 
+bool IsFinite(Complex v) { return std::isfinite(v.re) && std::isfinite(v.im); }
+
+}  // namespace
+
+void UpdateLoadBus(Network& net, int p, double alpha) { UpdateLoadBusOver(net, p, FullRow(net), alpha); }
+
+void UpdateGenBus(Network& net, int p, double alpha) { UpdateGenBusOver(net, p, FullRow(net), alpha); }
+
 void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
   const int n = net.NBus;
   BusTable<Complex> saved{};
@@ -84,6 +110,15 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
   net.NewtonIter = 0;  // the sweep count shares the iteration counter
 
   for (int p = 1; p <= n; ++p) saved[net.BusOrder[p]] = net.V[net.BusOrder[p]];
+
+  const YbusPattern pattern = FindYbusPattern(net);
+  // The row of position p for the next update: its admittances only while
+  // every voltage is finite (as it is at the start of every sweep: a sweep
+  // that produced a non-finite voltage has a non-finite norm and is undone).
+  bool allFinite = true;
+  auto rowOf = [&](int p) {
+    return allFinite ? Row(pattern.positions[p].data(), pattern.count[p]) : FullRow(net);
+  };
 
   while (net.ConvergeNorm > Tol) {
     net.NewtonIter = net.NewtonIter + 1;
@@ -98,14 +133,17 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
     if (net.NewtonIter > MaxIter) FatalError("Gauss Solution requires too many iterations.");
 
     net.ConvergeNorm = 0.0;
+    allFinite = true;
     for (int p = 2; p <= net.NumGen + 1; ++p) {
       const double alpha = randomSweep ? NextRandom(net) : RelaxFactor;
-      UpdateGenBus(net, p, alpha);
+      UpdateGenBusOver(net, p, rowOf(p), alpha);
+      allFinite = allFinite && IsFinite(net.V[net.BusOrder[p]]);
       net.ConvergeNorm = net.ConvergeNorm + SquaredChange(net, saved, net.BusOrder[p]);
     }
     for (int p = net.NumGen + 2; p <= n; ++p) {
       const double alpha = randomSweep ? NextRandom(net) : RelaxFactor;
-      UpdateLoadBus(net, p, alpha);
+      UpdateLoadBusOver(net, p, rowOf(p), alpha);
+      allFinite = allFinite && IsFinite(net.V[net.BusOrder[p]]);
       net.ConvergeNorm = net.ConvergeNorm + SquaredChange(net, saved, net.BusOrder[p]);
     }
     net.ConvergeNorm = std::sqrt(net.ConvergeNorm);

@@ -1,0 +1,23 @@
+// Where Ybus has entries: for each solution position, the positions whose
+// admittance with it is not zero, in increasing order. Most pairs of buses
+// share no link, and a zero entry adds nothing to a sum, so the solution
+// loops visit only these positions (in the same order as a full row).
+#pragma once
+
+#include <array>
+
+#include "network/network.h"
+
+namespace tevo {
+
+struct YbusPattern {
+  // Row p lists q for Ybus[BusOrder[p], BusOrder[q]] or its mirror entry not
+  // 0 + j0, so both rows of a pair agree; the diagonal is listed when it is
+  // not zero.
+  std::array<int, MaxBus + 1> count{};
+  std::array<std::array<int, MaxBus>, MaxBus + 1> positions{};
+};
+
+YbusPattern FindYbusPattern(const Network& net);
+
+}  // namespace tevo
