@@ -5,42 +5,84 @@
 
 namespace tevo {
 
+namespace {
+
+// cos and sin of the angle difference of positions p and q into both halves
+// of the tables.
+void SetTrigPair(Network& net, int p, int q, double angleP) {
+  const double angleQ = net.Vang[net.BusOrder[q]];
+  // Difference in degrees first, then times pi, then over 180.
+  double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+  net.CosTable(p, q) = std::cos(x);
+  net.CosTable(q, p) = net.CosTable(p, q);
+  x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+  net.SinTable(p, q) = std::sin(x);
+  // A zero sine mirrors as a plain zero, never -0.
+  net.SinTable(q, p) = (net.SinTable(p, q) == 0.0) ? 0.0 : -net.SinTable(p, q);
+}
+
+// While every magnitude product and every angle difference is finite, a zero
+// admittance contributes a zero to a sum that starts at +0 and so changes no
+// bit of it; outside that range the full rows are summed.
+bool ZeroTermsVanish(const Network& net) {
+  for (int p = 1; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    if (!(std::fabs(net.Vmag[k]) <= 1.0e150) || !(std::fabs(net.Vang[k]) <= 1.0e300)) return false;
+  }
+  return true;
+}
+
+void AddTerm(Network& net, int p, int q, int k) {
+  const int m = net.BusOrder[q];
+  const double G = net.Ybus(k, m).re;
+  const double B = net.Ybus(k, m).im;
+  const double C = net.CosTable(p, q);
+  const double S = net.SinTable(p, q);
+  net.Pcalc[k] = net.Pcalc[k] + (net.Vmag[k] * net.Vmag[m]) * (G * C + B * S);
+  net.Qcalc[k] = net.Qcalc[k] + (net.Vmag[k] * net.Vmag[m]) * (G * S - B * C);
+}
+
+}  // namespace
+
 void BuildTrigTables(Network& net) {
   const int n = net.NBus;
   for (int p = 1; p <= n; ++p) {
     net.CosTable(p, p) = 1.0;
     net.SinTable(p, p) = 0.0;
     const double angleP = net.Vang[net.BusOrder[p]];
-    for (int q = p + 1; q <= n; ++q) {
-      const double angleQ = net.Vang[net.BusOrder[q]];
-      // Difference in degrees first, then times pi, then over 180.
-      double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
-      net.CosTable(p, q) = std::cos(x);
-      net.CosTable(q, p) = net.CosTable(p, q);
-      x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
-      net.SinTable(p, q) = std::sin(x);
-      // A zero sine mirrors as a plain zero, never -0.
-      net.SinTable(q, p) = (net.SinTable(p, q) == 0.0) ? 0.0 : -net.SinTable(p, q);
-    }
+    for (int q = p + 1; q <= n; ++q) SetTrigPair(net, p, q, angleP);
   }
 }
 
-void ComputeInjections(Network& net) {
-  BuildTrigTables(net);
+void ComputeInjections(Network& net) { ComputeInjections(net, FindYbusPattern(net)); }
+
+void ComputeInjections(Network& net, const YbusPattern& pattern) {
   const int n = net.NBus;
+  if (!ZeroTermsVanish(net)) {
+    BuildTrigTables(net);
+    for (int p = 1; p <= n; ++p) {
+      const int k = net.BusOrder[p];
+      net.Pcalc[k] = 0.0;
+      net.Qcalc[k] = 0.0;
+      for (int q = 1; q <= n; ++q) AddTerm(net, p, q, k);
+    }
+    return;
+  }
+  // The tables are needed only where an admittance will read them.
+  for (int p = 1; p <= n; ++p) {
+    net.CosTable(p, p) = 1.0;
+    net.SinTable(p, p) = 0.0;
+    const double angleP = net.Vang[net.BusOrder[p]];
+    for (int i = 0; i < pattern.count[p]; ++i) {
+      const int q = pattern.positions[p][i];
+      if (q > p) SetTrigPair(net, p, q, angleP);
+    }
+  }
   for (int p = 1; p <= n; ++p) {
     const int k = net.BusOrder[p];
     net.Pcalc[k] = 0.0;
     net.Qcalc[k] = 0.0;
-    for (int q = 1; q <= n; ++q) {
-      const int m = net.BusOrder[q];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      const double C = net.CosTable(p, q);
-      const double S = net.SinTable(p, q);
-      net.Pcalc[k] = net.Pcalc[k] + (net.Vmag[k] * net.Vmag[m]) * (G * C + B * S);
-      net.Qcalc[k] = net.Qcalc[k] + (net.Vmag[k] * net.Vmag[m]) * (G * S - B * C);
-    }
+    for (int i = 0; i < pattern.count[p]; ++i) AddTerm(net, p, pattern.positions[p][i], k);
   }
 }
 

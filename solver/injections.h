@@ -3,13 +3,17 @@
 #pragma once
 
 #include "network/network.h"
+#include "solver/ybus_pattern.h"
 
 namespace tevo {
 
 // CosTable and SinTable of the angle differences, by solution positions.
 void BuildTrigTables(Network& net);
 
-// Pcalc and Qcalc of every bus from Vmag, Vang and Ybus.
+// Pcalc and Qcalc of every bus from Vmag, Vang and Ybus. The sums and the
+// tables visit the positions of the pattern (which must be that of Ybus);
+// the table entries of pairs without an admittance are left as they were.
 void ComputeInjections(Network& net);
+void ComputeInjections(Network& net, const YbusPattern& pattern);
 
 }  // namespace tevo

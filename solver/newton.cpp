@@ -9,6 +9,7 @@
 #include "solver/jacobian.h"
 #include "solver/lu.h"
 #include "solver/results.h"
+#include "solver/ybus_pattern.h"
 
 namespace tevo {
 
@@ -54,7 +55,8 @@ void ApplyCorrections(Network& net, const SavedState& saved, const EquationVecto
 
 // Halves the factor until the sum falls, then tries growing multiples of what
 // is left for as long as the sum does not rise, and applies the last good one.
-void LineSearch(Network& net, const EquationVector& x, double stepSize) {
+void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& x,
+                double stepSize) {
   SavedState saved;
   for (int k = 1; k <= net.NBus; ++k) {
     saved.Vmag[k] = net.Vmag[k];
@@ -68,7 +70,7 @@ void LineSearch(Network& net, const EquationVector& x, double stepSize) {
     trialCount = trialCount + 1;
     stepSize = stepSize / 2.0;
     ApplyCorrections(net, saved, x, stepSize);
-    ComputeInjections(net);
+    ComputeInjections(net, pattern);
     trialSum = MismatchSum(net);
   }
 
@@ -78,7 +80,7 @@ void LineSearch(Network& net, const EquationVector& x, double stepSize) {
     trialCount = trialCount + 1;
     baseSum = trialSum;
     ApplyCorrections(net, saved, x, trialCount * stepSize);
-    ComputeInjections(net);
+    ComputeInjections(net, pattern);
     trialSum = MismatchSum(net);
   }
 
@@ -106,6 +108,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   const int nTheta = n - 1;
   EquationVector rhs{};
   PivotTable pivotOrder{};
+  const YbusPattern pattern = FindYbusPattern(net);
 
   while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
     net.NewtonIter = net.NewtonIter + 1;
@@ -114,7 +117,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     console.Flush();
 
     net.ConvergeNorm = 0.0;
-    ComputeInjections(net);
+    ComputeInjections(net, pattern);
     BuildJacobian(net);
 
     for (int p = 2; p <= n; ++p) {
@@ -151,7 +154,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
 
     if (net.ConvergeNorm < prevNorm) {
       prevNorm = net.ConvergeNorm;
-      LineSearch(net, rhs, stepSize);
+      LineSearch(net, pattern, rhs, stepSize);
     } else {
       net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied
     }
