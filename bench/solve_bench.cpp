@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "bench/bench_cases.h"
+#include "solver/injections.h"
+#include "solver/jacobian.h"
+#include "solver/lu.h"
 #include "solver/results.h"
 
 namespace tevo::bench {
@@ -48,6 +51,32 @@ void RunStage(benchmark::State& state, const BenchCase& c,
 
 void Nothing(Network&, Console&) {}
 
+// The Newton system of the first step: the polar voltages of the start, their
+// injections and Jacobian, and the mismatches.
+struct FirstSystem {
+  EquationVector rhs{};
+  PivotTable pivots{};
+};
+
+void BuildFirstSystem(Network& net, FirstSystem& system) {
+  for (int p = 1; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vmag[k] = ComplexAbs(net.V[k]);
+    net.Vang[k] = ComplexAngle(net.V[k]);
+  }
+  ComputeInjections(net);
+  BuildJacobian(net);
+  const int nTheta = net.NBus - 1;
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    system.rhs[p - 1] = net.Sspec[k].re - net.Pcalc[k];
+  }
+  for (int p = net.NumGen + 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    system.rhs[nTheta + p - net.NumGen - 1] = net.Sspec[k].im - net.Qcalc[k];
+  }
+}
+
 void Register(const std::string& stage, const BenchCase& c,
               std::function<void(Network&, Console&)> prepare,
               std::function<void(Network&, Console&)> run) {
@@ -75,6 +104,19 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
     Register("Read", c, Nothing, read);
     Register("GaussSeidel", c, read, GaussSeidel);
     Register("Newton", c, readAndStart, Newton);
+    // Factorise: LUDCMP and LUSOLVE on the system of the first Newton step.
+    auto system = std::make_shared<FirstSystem>();
+    Register("Factorise", c,
+             [cp, system](Network& net, Console& console) {
+               ReadCase(net, *cp, console);
+               GaussSeidel(net, console);
+               BuildFirstSystem(net, *system);
+             },
+             [system](Network& net, Console& console) {
+               const int n = NumEquations(net);
+               LUDCMP(net.Jacobian, n, system->pivots, console);
+               LUSOLVE(net.Jacobian, n, system->pivots, system->rhs);
+             });
     Register("Results", c, solved, [](Network& net, Console&) { ComputeResults(net); });
     Register("Report", c, solved, [cp](Network& net, Console& console) {
       benchmark::DoNotOptimize(FormatReport(net, *cp, console));

@@ -1,5 +1,6 @@
 #include "solver/lu.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -27,21 +28,31 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
     rowScale[i] = 1.0 / big;
   }
 
+  // The elimination works on a copy held column by column, so that the
+  // column updates run over contiguous entries; it is copied back at the end.
+  // w[j][i] is a(i, j).
+  std::array<std::array<double, MaxEq + 1>, MaxEq + 1> w;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) w[j][i] = a(i, j);
+  }
+
   for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i < j; ++i) {
-      double sum = a(i, j);
-      for (int k = 1; k < i; ++k) sum = sum - a(i, k) * a(k, j);
-      a(i, j) = sum;
+    double* column = w[j].data();
+    // Column j: every entry receives its products one at a time in
+    // increasing k, starting from its stored value, exactly as the sums of
+    // each entry form them; a(k, j) is final when step k begins. Taken k by
+    // k, the subtractions of one step are independent and contiguous.
+    for (int k = 1; k < j; ++k) {
+      const double t = column[k];
+      const double* multipliers = w[k].data();
+      for (int i = k + 1; i <= n; ++i) column[i] = column[i] - multipliers[i] * t;
     }
 
     // Without any positive figure the pivot stays on the diagonal.
     double big = 0.0;
     int pivot = j;
     for (int i = j; i <= n; ++i) {
-      double sum = a(i, j);
-      for (int k = 1; k < j; ++k) sum = sum - a(i, k) * a(k, j);
-      a(i, j) = sum;
-      const double figure = rowScale[i] * std::fabs(sum);
+      const double figure = rowScale[i] * std::fabs(column[i]);
       if (figure > big) {  // ties keep the lower row
         big = figure;
         pivot = i;
@@ -49,17 +60,21 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
     }
 
     if (pivot != j) {
-      for (int k = 1; k <= n; ++k) std::swap(a(pivot, k), a(j, k));
+      for (int k = 1; k <= n; ++k) std::swap(w[k][pivot], w[k][j]);
       parity = -parity;
       rowScale[pivot] = rowScale[j];
     }
     PivotOrder[j] = pivot;
 
     if (j != n) {
-      if (a(j, j) == 0.0) a(j, j) = TinyPivot;
-      const double factor = 1.0 / a(j, j);
-      for (int i = j + 1; i <= n; ++i) a(i, j) = a(i, j) * factor;
+      if (column[j] == 0.0) column[j] = TinyPivot;
+      const double factor = 1.0 / column[j];
+      for (int i = j + 1; i <= n; ++i) column[i] = column[i] * factor;
     }
+  }
+
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) a(i, j) = w[j][i];
   }
   if (a(n, n) == 0.0) a(n, n) = TinyPivot;
   return parity;
