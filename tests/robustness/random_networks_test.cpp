@@ -1,0 +1,79 @@
+// Random valid networks through the real binary: every run either writes a
+// whole report and exits 0, or shows exactly one worded message on standard
+// error, leaves no report and exits 1. The runs are split into blocks that
+// CTest can run side by side; TEVO_ROBUSTNESS_RUNS sets their total.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "robustness/network_generator.h"
+#include "robustness/report_check.h"
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+namespace {
+
+constexpr int Blocks = 8;
+constexpr int DefaultRuns = 320;
+
+int TotalRuns() {
+  if (const char* text = std::getenv("TEVO_ROBUSTNESS_RUNS")) {
+    const int runs = std::atoi(text);
+    if (runs > 0) return runs;
+  }
+  return DefaultRuns;
+}
+
+enum class Outcome { Solved, Warned, Stopped };
+
+class RandomNetworks : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomNetworks, EndWithAWholeReportOrOneMessage) {
+  static const std::regex oneMessage("\a\n[^\n]+\n");
+  std::map<Outcome, int> outcomes;
+  std::map<std::string, int> messages;
+  int runs = 0;
+  for (int seed = GetParam() + 1; seed <= TotalRuns(); seed += Blocks) {
+    const GeneratedCase c = GenerateCase(static_cast<std::uint64_t>(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (" + KindName(c.kind) + ", " +
+                 std::to_string(c.buses) + " buses, " + std::to_string(c.links) + " links)");
+    ScratchDir dir;
+    dir.Write("CASE.PRN", c.text);
+    const RunResult r = RunTevo({"CASE"}, dir.Path());
+    ++runs;
+    if (r.exitCode == 0) {
+      EXPECT_EQ(r.err, "");
+      ASSERT_EQ(dir.List(), (std::vector<std::string>{"CASE.PRN", "CASE.SOL"}));
+      const std::string report = dir.Read("CASE.SOL");
+      EXPECT_EQ(CheckCompleteReport(report, c.buses, c.links), "");
+      const bool warned = report.find("WARNING: Stopped") != std::string::npos;
+      ++outcomes[warned ? Outcome::Warned : Outcome::Solved];
+    } else {
+      ASSERT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_TRUE(std::regex_match(r.err, oneMessage)) << "standard error: " << r.err;
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE.PRN"}));
+      ++outcomes[Outcome::Stopped];
+      ++messages[r.err];
+    }
+  }
+  // A block of the default size meets both ends of the Newton iteration, so
+  // the generator keeps reaching them.
+  if (runs >= DefaultRuns / Blocks) {
+    EXPECT_GT(outcomes[Outcome::Solved], 0);
+    EXPECT_GT(outcomes[Outcome::Warned], 0);
+  }
+  std::string summary;
+  for (const auto& [text, count] : messages) summary += std::to_string(count) + " x " + text;
+  RecordProperty("runs", runs);
+  std::printf("%d runs: %d solved, %d warned, %d stopped\n%s", runs, outcomes[Outcome::Solved],
+              outcomes[Outcome::Warned], outcomes[Outcome::Stopped], summary.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RandomNetworks, ::testing::Range(0, Blocks));
+
+}  // namespace
+}  // namespace tevo::testing
