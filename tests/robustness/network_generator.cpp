@@ -136,7 +136,7 @@ GeneratedCase Heavy(Draw& d) {
 }
 
 // A chain of many short links from the swing bus: every sweep carries a
-// change only one bus further, so the start needs far more than its sweeps.
+// change only one bus further, so the start converges slowly.
 GeneratedCase StiffChain(Draw& d) {
   const int n = d.Int(30, 50);
   std::vector<Bus> buses(static_cast<std::size_t>(n));
@@ -154,7 +154,7 @@ GeneratedCase StiffChain(Draw& d) {
 
 GeneratedCase Odd(Draw& d) {
   const int n = d.Int(2, 50);
-  const int total = d.Int(n - 1, 200);
+  const int total = d.Int(n - 1, 199);  // room for the cable below
   auto buses = MeshBuses(d, n, d.Uniform(0.1, 3.0));
   const bool allGenerators = d.Chance(0.25);
   for (Bus& b : buses) {
@@ -173,8 +173,25 @@ GeneratedCase Odd(Draw& d) {
       default: break;
     }
   }
+  // Now and then a cable whose charging cancels its own reactance at a bus it
+  // alone reaches: that bus has no self-admittance, and the start divides by
+  // zero. X = 0.5 gives 1/X = 2 exactly, so the cancellation is exact.
+  if (n >= 3 && d.Chance(0.2)) {
+    // The bus's other links move to a neighbour, which keeps the network
+    // connected.
+    const int lone = d.Int(1, n);
+    const int other = lone == 1 ? 2 : 1;
+    std::vector<Link> kept;
+    for (Link l : links) {
+      if (l.from == lone) l.from = other;
+      if (l.to == lone) l.to = other;
+      if (l.from != l.to) kept.push_back(l);
+    }
+    kept.push_back({other, lone, 0.0, 0.5, 2.0});
+    links = kept;
+  }
   const int swing = d.Int(1, n);
-  return {CaseKind::Odd, n, total,
+  return {CaseKind::Odd, n, static_cast<int>(links.size()),
           Render("Odd", swing, d.Uniform(0.9, 1.1), d.Uniform(-180, 180), buses, links)};
 }
 

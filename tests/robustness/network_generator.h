@@ -1,7 +1,7 @@
 // A seeded generator of random valid .PRN networks for the robustness runs:
 // 2 to 50 buses, up to 200 links (parallel ones among them), generator buses,
-// light and heavy loading, and long stiff chains that the Gauss-Seidel start
-// cannot finish. The same seed gives the same text on every build.
+// light and heavy loading, long stiff chains and odd links. The same seed
+// gives the same text on every build.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,9 @@ namespace tevo::testing {
 enum class CaseKind {
   Light,       // a meshed network with modest loads: should solve
   Heavy,       // loads far beyond what the network carries: should warn
-  StiffChain,  // a long chain of short links: the start should run out of sweeps
-  Odd,         // lossless links, series capacitors, big charging, all generators
+  StiffChain,  // a long chain of short links: the start converges slowly
+  Odd,         // lossless links, series capacitors, big charging, all generators,
+               // a bus whose cable cancels its own admittance (a zero divisor)
 };
 
 struct GeneratedCase {
