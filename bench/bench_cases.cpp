@@ -52,6 +52,29 @@ std::vector<BenchCase> LoadBenchCases() {
   return cases;
 }
 
+void StepCountingDevice::Out(std::string_view bytes) {
+  static constexpr std::string_view Mark = "Newton Step ";
+  pending_.append(bytes);
+  std::size_t at;
+  while ((at = pending_.find(Mark)) != std::string::npos) {
+    std::size_t end = at + Mark.size();
+    while (end < pending_.size() && pending_[end] >= '0' && pending_[end] <= '9') ++end;
+    if (end == pending_.size()) break;  // the number may go on in the next piece
+    lastStep_ = std::stoi(pending_.substr(at + Mark.size(), end - at - Mark.size()));
+    pending_.erase(0, end);
+  }
+  if (pending_.size() > 64 && pending_.find(Mark) == std::string::npos) {
+    pending_.erase(0, pending_.size() - Mark.size());
+  }
+}
+
+int StepCountingDevice::LastStep() const {
+  static constexpr std::string_view Mark = "Newton Step ";
+  const std::size_t at = pending_.rfind(Mark);
+  if (at == std::string::npos || at + Mark.size() == pending_.size()) return lastStep_;
+  return std::stoi(pending_.substr(at + Mark.size()));
+}
+
 void ReadCase(Network& net, const BenchCase& c, Console& console) {
   InputText input(c.bytes);
   net.NewtonIter = 0;

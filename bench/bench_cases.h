@@ -25,14 +25,23 @@ std::vector<BenchCase> LoadBenchCases();
 class NullDevice : public ConsoleDevice {
  public:
   bool IsTerminal() const override { return false; }
-  void Out(std::string_view bytes) override { written_ += bytes.size(); }
-  void Err(std::string_view bytes) override { written_ += bytes.size(); }
+  void Out(std::string_view) override {}
+  void Err(std::string_view) override {}
   void Flush() override {}
   void ReadKey() override {}
   void ReadLine() override {}
+};
+
+// A console device that keeps the number of the last "Newton Step " shown:
+// the steps really made, which NewtonIter no longer tells after a stall.
+class StepCountingDevice : public NullDevice {
+ public:
+  void Out(std::string_view bytes) override;
+  int LastStep() const;
 
  private:
-  std::size_t written_ = 0;
+  std::string pending_;
+  int lastStep_ = 0;
 };
 
 // A fixed heading date, so every formatted report is the same.

@@ -29,7 +29,7 @@ void RunStage(benchmark::State& state, const BenchCase& c,
   NullDevice device;
   Console console(device);
   auto net = std::make_unique<Network>();
-  int sweeps = 0;
+  int sweeps = 0;  // of the start, before Newton reuses the counter
   for (auto _ : state) {
     prepare(*net, console);
     const auto start = Steady::now();
@@ -39,14 +39,17 @@ void RunStage(benchmark::State& state, const BenchCase& c,
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
   // The counts of one solve, for the table.
-  ReadCase(*net, c, console);
-  GaussSeidel(*net, console);
+  StepCountingDevice counter;
+  Console counted(counter);
+  ReadCase(*net, c, counted);
+  GaussSeidel(*net, counted);
   sweeps = net->NewtonIter;
-  Newton(*net, console);
+  Newton(*net, counted);
   state.counters["buses"] = net->NBus;
   state.counters["links"] = net->NLink;
   state.counters["gs_sweeps"] = sweeps;
-  state.counters["newton_steps"] = net->NewtonIter;
+  state.counters["newton_steps"] = counter.LastStep();
+  state.counters["warned"] = net->NewtonIter == 500 ? 1 : 0;
 }
 
 void Nothing(Network&, Console&) {}
