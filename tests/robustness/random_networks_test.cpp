@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,10 +30,15 @@ int TotalRuns() {
 
 enum class Outcome { Solved, Warned, Stopped };
 
+// A bell, a line end, one line of text and its line end.
+bool IsOneMessage(const std::string& err) {
+  return err.size() > 3 && err.compare(0, 2, "\a\n") == 0 && err.back() == '\n' &&
+         std::count(err.begin(), err.end(), '\n') == 2;
+}
+
 class RandomNetworks : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomNetworks, EndWithAWholeReportOrOneMessage) {
-  static const std::regex oneMessage("\a\n[^\n]+\n");
   std::map<Outcome, int> outcomes;
   std::map<std::string, int> messages;
   int runs = 0;
@@ -54,7 +59,7 @@ TEST_P(RandomNetworks, EndWithAWholeReportOrOneMessage) {
       ++outcomes[warned ? Outcome::Warned : Outcome::Solved];
     } else {
       ASSERT_EQ(r.exitCode, 1) << r.err;
-      EXPECT_TRUE(std::regex_match(r.err, oneMessage)) << "standard error: " << r.err;
+      EXPECT_TRUE(IsOneMessage(r.err)) << "standard error: " << r.err;
       EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE.PRN"}));
       ++outcomes[Outcome::Stopped];
       ++messages[r.err];

@@ -1,7 +1,7 @@
 #include "robustness/report_check.h"
 
+#include <cctype>
 #include <cstdio>
-#include <regex>
 #include <vector>
 
 namespace tevo::testing {
@@ -15,6 +15,30 @@ std::string Number(int k, int width) {
 }
 
 bool StartsWith(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
+
+bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// "   AC LOAD OUTPUT: TEVO V1.11  " + month/day/year + "  " + hh:mm:ss, the
+// time's fields two columns wide with a space as fill.
+bool IsHeading(const std::string& line) {
+  const std::string head = "   AC LOAD OUTPUT: TEVO V1.11  ";
+  if (!StartsWith(line, head)) return false;
+  std::size_t i = head.size();
+  for (int part = 0; part < 3; ++part) {
+    const std::size_t start = i;
+    while (i < line.size() && Digit(line[i])) ++i;
+    const std::size_t digits = i - start;
+    if (part < 2 ? (digits < 1 || digits > 2) : digits != 4) return false;
+    if (part < 2 && (i >= line.size() || line[i++] != '/')) return false;
+  }
+  const std::string time = line.substr(i);
+  if (time.size() != 10 || time.substr(0, 2) != "  ") return false;
+  for (std::size_t f = 2; f < 10; f += 3) {
+    if (!(time[f] == ' ' || Digit(time[f])) || !Digit(time[f + 1])) return false;
+    if (f + 2 < 10 && time[f + 2] != ':') return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -46,9 +70,7 @@ std::string CheckCompleteReport(const std::string& text, int buses, int links) {
     if (problem.empty()) problem = expect(ok, what);
     ++i;
   };
-  static const std::regex heading(
-      R"(   AC LOAD OUTPUT: TEVO V1\.11  \d{1,2}/\d{1,2}/\d{4}  [ \d]\d:[ \d]\d:[ \d]\d)");
-  check(std::regex_match(lines[i], heading), "heading");
+  check(IsHeading(lines[i]), "heading");
   check(lines[i].empty(), "blank");
   check(StartsWith(lines[i], "   Problem Name: "), "problem name");
   check(lines[i].empty(), "blank");
@@ -58,7 +80,7 @@ std::string CheckCompleteReport(const std::string& text, int buses, int links) {
   check(lines[i] == "                         Input Data (p.u.)", "input title");
   check(StartsWith(lines[i], "                 LINK "), "input heading");
   check(lines[i].empty(), "blank");
-  for (int l = 1; l <= links; ++l) check(StartsWith(lines[i], "  " + Number(l, 3) + " "), "link row");
+  for (int l = 1; l <= links; ++l) check(StartsWith(lines[i], Number(l, 5) + " "), "link row");
   check(lines[i].empty(), "blank");
   check(StartsWith(lines[i], "Solution Found in ") ||
             lines[i] == "WARNING: Stopped due to convergence problems.",
@@ -69,12 +91,12 @@ std::string CheckCompleteReport(const std::string& text, int buses, int links) {
   check(StartsWith(lines[i], "   BUS "), "results heading");
   check(StartsWith(lines[i], "                  |I| "), "results units");
   check(lines[i].empty(), "blank");
-  for (int k = 1; k <= buses; ++k) check(StartsWith(lines[i], " " + Number(k, 3) + " "), "bus row");
-  check(StartsWith(lines[i], " Losses" + std::string(49, ' ')), "losses");
+  for (int k = 1; k <= buses; ++k) check(StartsWith(lines[i], Number(k, 4) + " "), "bus row");
+  check(StartsWith(lines[i], std::string(" Losses").append(49, ' ')), "losses");
   check(lines[i].empty(), "blank");
   check(StartsWith(lines[i], "   LINKS "), "flows title");
   check(StartsWith(lines[i], "      i  j "), "flows heading");
-  for (int l = 1; l <= links; ++l) check(StartsWith(lines[i], " " + Number(l, 3)), "flow row");
+  for (int l = 1; l <= links; ++l) check(StartsWith(lines[i], Number(l, 4)), "flow row");
   check(lines[i].empty(), "final blank");
   return problem;
 }
