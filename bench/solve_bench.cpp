@@ -14,6 +14,7 @@
 #include "solver/jacobian.h"
 #include "solver/lu.h"
 #include "solver/results.h"
+#include "solver/ybus_pattern.h"
 
 namespace tevo::bench {
 
@@ -107,6 +108,20 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
     Register("Read", c, Nothing, read);
     Register("GaussSeidel", c, read, GaussSeidel);
     Register("Newton", c, readAndStart, Newton);
+    // The injections of a set of voltages (one line-search trial) and the
+    // Jacobian are, with the factorisation, the parts of a Newton step. They,
+    // the results and the report leave the voltages as they are, so the case
+    // is solved once for them.
+    auto pattern = std::make_shared<YbusPattern>();
+    auto solvedOnce = [solved, pattern](Network& net, Console& console) {
+      if (net.NBus == 0) {
+        solved(net, console);
+        *pattern = FindYbusPattern(net);
+      }
+    };
+    Register("Injections", c, solvedOnce,
+             [pattern](Network& net, Console&) { ComputeInjections(net, *pattern); });
+    Register("Jacobian", c, solvedOnce, [](Network& net, Console&) { BuildJacobian(net); });
     // Factorise: LUDCMP and LUSOLVE on the system of the first Newton step.
     auto system = std::make_shared<FirstSystem>();
     Register("Factorise", c,
@@ -120,8 +135,8 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
                LUDCMP(net.Jacobian, n, system->pivots, console);
                LUSOLVE(net.Jacobian, n, system->pivots, system->rhs);
              });
-    Register("Results", c, solved, [](Network& net, Console&) { ComputeResults(net); });
-    Register("Report", c, solved, [cp](Network& net, Console& console) {
+    Register("Results", c, solvedOnce, [](Network& net, Console&) { ComputeResults(net); });
+    Register("Report", c, solvedOnce, [cp](Network& net, Console& console) {
       benchmark::DoNotOptimize(FormatReport(net, *cp, console));
     });
     // Solve: what the run spends on the solution itself, start to results.
