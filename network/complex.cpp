@@ -11,20 +11,6 @@ namespace {
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 }
 
-Complex ComplexMul(Complex a, Complex b) {
-  Complex c;
-  c.re = a.re * b.re - a.im * b.im;
-  c.im = a.re * b.im + a.im * b.re;
-  return c;
-}
-
-Complex ComplexConj(Complex a) {
-  Complex c;
-  c.re = a.re;
-  c.im = (a.im == 0.0) ? 0.0 : -a.im;
-  return c;
-}
-
 Complex ComplexDiv(Complex a, Complex b) {
   const Complex bConj = ComplexConj(b);
   const Complex d = ComplexMul(b, bConj);
@@ -34,10 +20,6 @@ Complex ComplexDiv(Complex a, Complex b) {
   c.im = c.im / d.re;
   return c;
 }
-
-Complex ComplexAdd(Complex a, Complex b) { return Complex{a.re + b.re, a.im + b.im}; }
-
-Complex ComplexSub(Complex a, Complex b) { return Complex{a.re - b.re, a.im - b.im}; }
 
 double ComplexAbs(Complex a) { return std::sqrt(ComplexMul(a, ComplexConj(a)).re); }
 

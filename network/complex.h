@@ -14,14 +14,30 @@ struct Complex {
 inline constexpr Complex ComplexMinusOne{-1.0, 0.0};
 
 // Operands are taken by value, so a result may be assigned over an operand.
-Complex ComplexMul(Complex a, Complex b);
+// The four small operations are inline: as calls they cost more than their
+// arithmetic in the solver's inner loops.
+inline Complex ComplexMul(Complex a, Complex b) {
+  Complex c;
+  c.re = a.re * b.re - a.im * b.im;
+  c.im = a.re * b.im + a.im * b.re;
+  return c;
+}
+
 // An imaginary part of exactly zero stays a plain zero (never -0).
-Complex ComplexConj(Complex a);
+inline Complex ComplexConj(Complex a) {
+  Complex c;
+  c.re = a.re;
+  c.im = (a.im == 0.0) ? 0.0 : -a.im;
+  return c;
+}
+
+inline Complex ComplexAdd(Complex a, Complex b) { return Complex{a.re + b.re, a.im + b.im}; }
+
+inline Complex ComplexSub(Complex a, Complex b) { return Complex{a.re - b.re, a.im - b.im}; }
+
 // a / b through the conjugate of b, without scaling; a zero divisor ends the
 // run with the division-by-zero stop.
 Complex ComplexDiv(Complex a, Complex b);
-Complex ComplexAdd(Complex a, Complex b);
-Complex ComplexSub(Complex a, Complex b);
 double ComplexAbs(Complex a);
 // Degrees in (-180, 180]; the negative real axis gives +180.
 double ComplexAngle(Complex a);
