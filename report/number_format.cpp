@@ -62,9 +62,9 @@ std::string FixedForm(double x, int w, int d) {
     scaled.assign(digits, static_cast<std::size_t>(keep));
     if (carry) scaled.push_back('0');
   } else if (keep == 0 && dec.digits[0] >= '5') {
-    scaled = "1";
+    scaled.assign(1, '1');
   } else {
-    scaled = "0";
+    scaled.assign(1, '0');
   }
 
   if (static_cast<int>(scaled.size()) < d + 1) {
