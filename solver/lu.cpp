@@ -41,8 +41,19 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
     // Column j: every entry receives its products one at a time in
     // increasing k, starting from its stored value, exactly as the sums of
     // each entry form them; a(k, j) is final when step k begins. Taken k by
-    // k, the subtractions of one step are independent and contiguous.
-    for (int k = 1; k < j; ++k) {
+    // k, the subtractions of one step are independent and contiguous. Two
+    // steps share one pass over the column: entry k + 1 takes its product of
+    // step k first, which makes it final for step k + 1.
+    int k = 1;
+    for (; k + 1 < j; k += 2) {
+      const double* first = w[k].data();
+      const double* second = w[k + 1].data();
+      const double t = column[k];
+      column[k + 1] = column[k + 1] - first[k + 1] * t;
+      const double u = column[k + 1];
+      for (int i = k + 2; i <= n; ++i) column[i] = (column[i] - first[i] * t) - second[i] * u;
+    }
+    if (k < j) {
       const double t = column[k];
       const double* multipliers = w[k].data();
       for (int i = k + 1; i <= n; ++i) column[i] = column[i] - multipliers[i] * t;
