@@ -4,7 +4,10 @@
 #   bench/cli.sh [BUILD_DIR]     (default build-bench, a Release build made
 #                                 with -DTEVO_BENCH=ON)
 # Environment: TEVO_BENCH_CPU (default 0) is the one core every timing runs
-# on; TEVO_BENCH_RUNS (default 30) the number of timed process runs.
+# on; TEVO_BENCH_RUNS (default 30) the number of timed process runs;
+# TEVO_BENCH_DIR the folder the cases run in (default a new folder in /tmp).
+# The report is flushed to its disk at the end of every run, so a busy disk
+# shows in the process time; a folder in /dev/shm leaves it out.
 # The process time is the median of the runs (hyperfine if installed, else a
 # clock around each run); peak RSS comes from /usr/bin/time -v; the solve time
 # is the median of Google Benchmark's repetitions of the Solve benchmark.
@@ -21,7 +24,7 @@ done
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c "$cpu")
 
-work="$(mktemp -d)"
+work="$(mktemp -d "${TEVO_BENCH_DIR:-${TMPDIR:-/tmp}}/tevo-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cases=("$root/examples/SAMPLE.PRN")
 for f in "$root"/tests/data/cases/*.PRN "$root"/tests/data/slow/*.PRN; do
