@@ -79,8 +79,6 @@ void ShowUsage(Console& console) {
   for (std::string_view text : LayoutLines) console.WriteLine(text);
   WaitForKey(console);
   for (std::string_view text : SampleLines) console.WriteLine(text);
-  // The program ends right after the screen, so nothing of it may stay buffered.
-  console.Flush();
 }
 
 }  // namespace tevo

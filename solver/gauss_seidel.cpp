@@ -124,7 +124,6 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
     net.NewtonIter = net.NewtonIter + 1;
     cycleCount = cycleCount + 1.0;
     console.Write(".");
-    console.Flush();
     bool randomSweep = false;
     if (cycleCount == RandomCycle) {
       cycleCount = 0.0;

@@ -114,7 +114,6 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     net.NewtonIter = net.NewtonIter + 1;
     console.GotoXY(stepX, stepY);
     console.Write("Newton Step " + std::to_string(net.NewtonIter));
-    console.Flush();
 
     net.ConvergeNorm = 0.0;
     ComputeInjections(net, pattern);
