@@ -12,6 +12,7 @@
 #include "bench/bench_cases.h"
 #include "driver/run_stop.h"
 #include "solver/newton.h"
+#include "solver/ybus_pattern.h"
 
 namespace tevo::bench {
 
@@ -39,11 +40,14 @@ void DumpState(const char* stage, const Network& net) {
   }
 }
 
-// The scratch tables: the trigonometric tables and the last factors.
+// The scratch tables: the trigonometric entries that the sums read (those
+// of bus pairs with an admittance) and the last factors.
 void DumpScratch(const Network& net) {
   const int n = net.NBus;
+  const YbusPattern pattern = FindYbusPattern(net);
   for (int p = 1; p <= n; ++p) {
-    for (int q = 1; q <= n; ++q) {
+    for (int i = 0; i < pattern.count[p]; ++i) {
+      const int q = pattern.positions[p][i];
       std::printf("Trig[%d,%d] %a %a\n", p, q, net.CosTable(p, q), net.SinTable(p, q));
     }
   }

@@ -121,7 +121,8 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
     };
     Register("Injections", c, solvedOnce,
              [pattern](Network& net, Console&) { ComputeInjections(net, *pattern); });
-    Register("Jacobian", c, solvedOnce, [](Network& net, Console&) { BuildJacobian(net); });
+    Register("Jacobian", c, solvedOnce,
+             [pattern](Network& net, Console&) { BuildJacobian(net, *pattern); });
     // Factorise: LUDCMP and LUSOLVE on the system of the first Newton step.
     auto system = std::make_shared<FirstSystem>();
     Register("Factorise", c,

@@ -7,20 +7,6 @@ namespace tevo {
 
 namespace {
 
-// cos and sin of the angle difference of positions p and q into both halves
-// of the tables.
-void SetTrigPair(Network& net, int p, int q, double angleP) {
-  const double angleQ = net.Vang[net.BusOrder[q]];
-  // Difference in degrees first, then times pi, then over 180.
-  double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
-  net.CosTable(p, q) = std::cos(x);
-  net.CosTable(q, p) = net.CosTable(p, q);
-  x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
-  net.SinTable(p, q) = std::sin(x);
-  // A zero sine mirrors as a plain zero, never -0.
-  net.SinTable(q, p) = (net.SinTable(p, q) == 0.0) ? 0.0 : -net.SinTable(p, q);
-}
-
 // While every magnitude product and every angle difference is finite, a zero
 // admittance contributes a zero to a sum that starts at +0 and so changes no
 // bit of it; outside that range the full rows are summed.
@@ -43,6 +29,18 @@ void AddTerm(Network& net, int p, int q, int k) {
 }
 
 }  // namespace
+
+void SetTrigPair(Network& net, int p, int q, double angleP) {
+  const double angleQ = net.Vang[net.BusOrder[q]];
+  // Difference in degrees first, then times pi, then over 180.
+  double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+  net.CosTable(p, q) = std::cos(x);
+  net.CosTable(q, p) = net.CosTable(p, q);
+  x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+  net.SinTable(p, q) = std::sin(x);
+  // A zero sine mirrors as a plain zero, never -0.
+  net.SinTable(q, p) = (net.SinTable(p, q) == 0.0) ? 0.0 : -net.SinTable(p, q);
+}
 
 void BuildTrigTables(Network& net) {
   const int n = net.NBus;

@@ -10,6 +10,10 @@ namespace tevo {
 // CosTable and SinTable of the angle differences, by solution positions.
 void BuildTrigTables(Network& net);
 
+// The entries of positions p and q (both halves), angleP being the angle of
+// position p.
+void SetTrigPair(Network& net, int p, int q, double angleP);
+
 // Pcalc and Qcalc of every bus from Vmag, Vang and Ybus. The sums and the
 // tables visit the positions of the pattern (which must be that of Ybus);
 // the table entries of pairs without an admittance are left as they were.

@@ -1,103 +1,113 @@
 #include "solver/jacobian.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "solver/injections.h"
 
 namespace tevo {
 
+namespace {
+
+// The tables as BuildTrigTables leaves them wherever an admittance reads
+// them. A pair without an admittance only ever multiplies its zero G and B
+// by C and S, and such a product is a zero whose sign is all that C and S
+// give it; there, while the angle difference lies within 1.5 rad, the cosine
+// is positive and the sine has the sign of the difference, so entries of
+// those signs stand in for the functions. Elsewhere the functions are taken.
+void BuildJacobianTrigTables(Network& net, const YbusPattern& pattern) {
+  const int n = net.NBus;
+  for (int p = 1; p <= n; ++p) {
+    net.CosTable(p, p) = 1.0;
+    net.SinTable(p, p) = 0.0;
+    const double angleP = net.Vang[net.BusOrder[p]];
+    const int* linked = pattern.positions[p].data();
+    const int* const linkedEnd = linked + pattern.count[p];
+    while (linked != linkedEnd && *linked <= p) ++linked;
+    for (int q = p + 1; q <= n; ++q) {
+      if (linked != linkedEnd && *linked == q) {
+        ++linked;
+        SetTrigPair(net, p, q, angleP);
+        continue;
+      }
+      const double angleQ = net.Vang[net.BusOrder[q]];
+      const double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+      if (!(std::fabs(x) <= 1.5)) {
+        SetTrigPair(net, p, q, angleP);
+        continue;
+      }
+      net.CosTable(p, q) = 1.0;
+      net.CosTable(q, p) = 1.0;
+      net.SinTable(p, q) = x;
+      net.SinTable(q, p) = (x == 0.0) ? 0.0 : -x;  // as the sine mirrors
+    }
+  }
+}
+
+}  // namespace
+
 int NumEquations(const Network& net) { return 2 * (net.NBus - 1) - net.NumGen; }
+
+void BuildJacobian(Network& net) { BuildJacobian(net, FindYbusPattern(net)); }
 
 // Rows: real power of positions 2..NBus, then reactive power of the load
 // positions. Columns: magnitudes of the load positions, then angles of
 // positions 2..NBus. The swing bus has neither.
-void BuildJacobian(Network& net) {
-  BuildTrigTables(net);
+//
+// One pass over the positions q serves all four blocks of the rows of
+// position p: each diagonal entry still takes its terms in increasing q, in a
+// running value of its own, and every entry is formed as the derivative
+// formulas group it.
+void BuildJacobian(Network& net, const YbusPattern& pattern) {
+  BuildJacobianTrigTables(net, pattern);
   const int n = net.NBus;
   const int firstLoad = net.NumGen + 2;
   const int nTheta = n - 1;
   const int nV = n - 1 - net.NumGen;
   JacobianMatrix& J = net.Jacobian;
 
-  // Real power by magnitude.
   for (int p = 2; p <= n; ++p) {
-    const int r = p - 1;
     const int k = net.BusOrder[p];
     const double Vk = net.Vmag[k];
-    if (p >= firstLoad) {
-      const int c = p - net.NumGen - 1;
-      J(r, c) = Vk * net.Ybus(k, k).re;
-      for (int q = 1; q <= n; ++q) {
-        const int m = net.BusOrder[q];
-        const double G = net.Ybus(k, m).re;
-        const double B = net.Ybus(k, m).im;
-        J(r, c) = J(r, c) + net.Vmag[m] * (G * net.CosTable(p, q) + B * net.SinTable(p, q));
+    const bool load = p >= firstLoad;
+    const int r = p - 1;              // real-power row
+    const int row = nTheta + p - net.NumGen - 1;  // reactive-power row of a load
+    double dPdV = Vk * net.Ybus(k, k).re;         // read only for a load
+    double dPdA = 0.0;
+    double dQdV = (-Vk) * net.Ybus(k, k).im;      // read only for a load
+    double dQdA = 0.0;
+    for (int q = 1; q <= n; ++q) {
+      const int m = net.BusOrder[q];
+      const double Vm = net.Vmag[m];
+      const double G = net.Ybus(k, m).re;
+      const double B = net.Ybus(k, m).im;
+      const double C = net.CosTable(p, q);
+      const double S = net.SinTable(p, q);
+      const double inPhase = G * C + B * S;
+      const double quadrature = G * S - B * C;
+      if (load) {
+        dPdV = dPdV + Vm * inPhase;
+        dQdV = dQdV + Vm * quadrature;
+      }
+      if (q == p) continue;
+      dPdA = dPdA + (Vk * Vm) * (B * C - G * S);
+      if (load) dQdA = dQdA + (Vk * Vm) * inPhase;
+      if (q >= firstLoad) {
+        const int c = q - net.NumGen - 1;
+        J(r, c) = Vk * inPhase;
+        if (load) J(row, c) = Vk * quadrature;
+      }
+      if (q >= 2) {
+        J(r, nV + q - 1) = (Vk * Vm) * quadrature;
+        if (load) J(row, nV + q - 1) = ((-Vk) * Vm) * inPhase;
       }
     }
-    for (int q = firstLoad; q <= n; ++q) {
-      if (q == p) continue;
-      const int m = net.BusOrder[q];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      J(r, q - net.NumGen - 1) = Vk * (G * net.CosTable(p, q) + B * net.SinTable(p, q));
-    }
-  }
-
-  // Real power by angle.
-  for (int p = 2; p <= n; ++p) {
-    const int r = p - 1;
-    const int k = net.BusOrder[p];
-    const double Vk = net.Vmag[k];
-    J(r, nV + r) = 0.0;
-    for (int q = 1; q <= n; ++q) {
-      if (q == p) continue;
-      const int m = net.BusOrder[q];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      const double C = net.CosTable(p, q);
-      const double S = net.SinTable(p, q);
-      J(r, nV + r) = J(r, nV + r) + (Vk * net.Vmag[m]) * (B * C - G * S);
-      if (q >= 2) J(r, nV + q - 1) = (Vk * net.Vmag[m]) * (G * S - B * C);
-    }
-  }
-
-  // Reactive power by magnitude.
-  for (int p = firstLoad; p <= n; ++p) {
-    const int r = p - net.NumGen - 1;
-    const int row = nTheta + r;
-    const int k = net.BusOrder[p];
-    const double Vk = net.Vmag[k];
-    J(row, r) = (-Vk) * net.Ybus(k, k).im;
-    for (int q = 1; q <= n; ++q) {
-      const int m = net.BusOrder[q];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      J(row, r) = J(row, r) + net.Vmag[m] * (G * net.SinTable(p, q) - B * net.CosTable(p, q));
-    }
-    for (int q = firstLoad; q <= n; ++q) {
-      if (q == p) continue;
-      const int m = net.BusOrder[q];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      J(row, q - net.NumGen - 1) = Vk * (G * net.SinTable(p, q) - B * net.CosTable(p, q));
-    }
-  }
-
-  // Reactive power by angle.
-  for (int p = firstLoad; p <= n; ++p) {
-    const int r = p - net.NumGen - 1;
-    const int row = nTheta + r;
-    const int k = net.BusOrder[p];
-    const double Vk = net.Vmag[k];
-    const int diagonal = nV + p - 1;
-    J(row, diagonal) = 0.0;
-    for (int q = 1; q <= n; ++q) {
-      if (q == p) continue;
-      const int m = net.BusOrder[q];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      const double C = net.CosTable(p, q);
-      const double S = net.SinTable(p, q);
-      J(row, diagonal) = J(row, diagonal) + (Vk * net.Vmag[m]) * (G * C + B * S);
-      if (q >= 2) J(row, nV + q - 1) = ((-Vk) * net.Vmag[m]) * (G * C + B * S);
+    J(r, nV + r) = dPdA;
+    if (load) {
+      const int c = p - net.NumGen - 1;
+      J(r, c) = dPdV;
+      J(row, c) = dQdV;
+      J(row, nV + p - 1) = dQdA;
     }
   }
 }

@@ -117,7 +117,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
 
     net.ConvergeNorm = 0.0;
     ComputeInjections(net, pattern);
-    BuildJacobian(net);
+    BuildJacobian(net, pattern);
 
     for (int p = 2; p <= n; ++p) {
       const int k = net.BusOrder[p];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -168,6 +170,88 @@ TEST(Jacobian, ABusWithoutLinksHasZeroRows) {
   for (int c = 1; c <= 4; ++c) {
     EXPECT_EQ(net.Jacobian(2, c), 0.0);
     EXPECT_EQ(net.Jacobian(4, c), 0.0);
+  }
+}
+
+// The derivative formulas term by term over full rows, with the functions
+// taken for every pair of positions.
+void ReferenceJacobian(Network& net, std::vector<std::vector<double>>& J) {
+  BuildTrigTables(net);
+  const int n = net.NBus;
+  const int nTheta = n - 1;
+  const int nV = n - 1 - net.NumGen;
+  J.assign(NumEquations(net) + 1, std::vector<double>(NumEquations(net) + 1, 0.0));
+  for (int p = 2; p <= n; ++p) {
+    const int k = net.BusOrder[p];
+    const double Vk = net.Vmag[k];
+    const bool load = p >= net.NumGen + 2;
+    const int r = p - 1;
+    const int row = nTheta + p - net.NumGen - 1;
+    const int c = p - net.NumGen - 1;
+    if (load) J[r][c] = Vk * net.Ybus(k, k).re;
+    J[r][nV + r] = 0.0;
+    if (load) J[row][c] = (-Vk) * net.Ybus(k, k).im;
+    if (load) J[row][nV + p - 1] = 0.0;
+    for (int q = 1; q <= n; ++q) {
+      const int m = net.BusOrder[q];
+      const double Vm = net.Vmag[m];
+      const double G = net.Ybus(k, m).re;
+      const double B = net.Ybus(k, m).im;
+      const double C = net.CosTable(p, q);
+      const double S = net.SinTable(p, q);
+      if (load) J[r][c] = J[r][c] + Vm * (G * C + B * S);
+      if (load) J[row][c] = J[row][c] + Vm * (G * S - B * C);
+      if (q == p) continue;
+      J[r][nV + r] = J[r][nV + r] + (Vk * Vm) * (B * C - G * S);
+      if (load) J[row][nV + p - 1] = J[row][nV + p - 1] + (Vk * Vm) * (G * C + B * S);
+      if (q >= net.NumGen + 2) {
+        J[r][q - net.NumGen - 1] = Vk * (G * C + B * S);
+        if (load) J[row][q - net.NumGen - 1] = Vk * (G * S - B * C);
+      }
+      if (q >= 2) {
+        J[r][nV + q - 1] = (Vk * Vm) * (G * S - B * C);
+        if (load) J[row][nV + q - 1] = ((-Vk) * Vm) * (G * C + B * S);
+      }
+    }
+  }
+}
+
+// Pairs without a link read no function values, yet their zero terms carry
+// signs into the entries (and a zero running sum); every bit must be that of
+// the formulas, the signs of zeros included. Lossless links (G = 0), equal
+// angles, differences beyond 90 degrees and negative magnitudes are mixed in.
+TEST(Jacobian, EveryBitIsThatOfTheFullFormulas) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    Network net;
+    if (seed % 2 == 0) {
+      BuildSample(net);
+    } else {
+      BuildCase(net, 1, 1.0,
+                {{'L', 0, 0}, {'L', -0.5, -0.2}, {'G', 0.3, 1.02}, {'L', 0, 0}, {'L', -0.1, 0.1},
+                 {'L', 0, 0}},
+                {{1, 2, 0.0, 0.2, 0.0}, {2, 3, 0.0, 0.3, 0.0}, {3, 4, 0.05, 0.25, 0.01},
+                 {4, 5, 0.0, 0.1, 0.0}, {5, 6, 0.0, 0.4, 0.0}});
+    }
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> ang(-400.0, 400.0);
+    std::uniform_real_distribution<double> mag(-0.5, 1.5);
+    for (int p = 2; p <= net.NBus; ++p) {
+      const int k = net.BusOrder[p];
+      net.Vang[k] = (gen() % 3 == 0) ? 0.0 : ang(gen) * (seed % 4 < 2 ? 1.0 : 0.01);
+      if (p >= net.NumGen + 2) net.Vmag[k] = (gen() % 5 == 0) ? 0.0 : mag(gen);
+    }
+    std::vector<std::vector<double>> expected;
+    ReferenceJacobian(net, expected);
+    BuildJacobian(net);
+    const int numEq = NumEquations(net);
+    for (int r = 1; r <= numEq; ++r) {
+      for (int c = 1; c <= numEq; ++c) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(net.Jacobian(r, c)),
+                  std::bit_cast<std::uint64_t>(expected[r][c]))
+            << "seed " << seed << " row " << r << " column " << c << ": " << net.Jacobian(r, c)
+            << " against " << expected[r][c];
+      }
+    }
   }
 }
 
