@@ -20,25 +20,50 @@ inline constexpr int MaxNameLength = 20;
 inline constexpr double HugeNorm = 1.0E37;
 
 // A square matrix of fixed capacity on the heap, indexed (row, column) from 1.
-// It is allocated once, when the network is created, and never resized.
-template <typename T, int N>
+// It is allocated once, when the network is created, and never resized. It
+// is stored row by row, or column by column where the work runs down the
+// columns (the Newton matrix, which the factorisation eliminates column by
+// column); the indices mean the same either way.
+enum class MatrixStorage { ByRow, ByColumn };
+
+template <typename T, int N, MatrixStorage Storage = MatrixStorage::ByRow>
 class SquareMatrix {
  public:
-  SquareMatrix() : cells_(new T[static_cast<std::size_t>(N) * N]()) {}
+  SquareMatrix() : cells_(new T[Size]()) {}
   T& operator()(int r, int c) { return cells_[Index(r, c)]; }
   const T& operator()(int r, int c) const { return cells_[Index(r, c)]; }
   static constexpr int Capacity() { return N; }
 
+  // Column c of a matrix stored by columns, contiguous and indexed from 1
+  // like the rows: Column(c)[r] is entry (r, c).
+  T* Column(int c)
+    requires(Storage == MatrixStorage::ByColumn)
+  {
+    return cells_.get() + static_cast<std::size_t>(c - 1) * (N + 1);
+  }
+  const T* Column(int c) const
+    requires(Storage == MatrixStorage::ByColumn)
+  {
+    return cells_.get() + static_cast<std::size_t>(c - 1) * (N + 1);
+  }
+
  private:
+  // A column keeps a spare cell in front, so that its rows count from 1.
+  static constexpr std::size_t Size =
+      static_cast<std::size_t>(N) * (Storage == MatrixStorage::ByRow ? N : N + 1);
   static std::size_t Index(int r, int c) {
-    return static_cast<std::size_t>(r - 1) * N + static_cast<std::size_t>(c - 1);
+    if constexpr (Storage == MatrixStorage::ByRow) {
+      return static_cast<std::size_t>(r - 1) * N + static_cast<std::size_t>(c - 1);
+    } else {
+      return static_cast<std::size_t>(c - 1) * (N + 1) + static_cast<std::size_t>(r);
+    }
   }
   std::unique_ptr<T[]> cells_;
 };
 
 using AdmittanceMatrix = SquareMatrix<Complex, MaxBus>;
 using PositionTable = SquareMatrix<double, MaxBus>;
-using JacobianMatrix = SquareMatrix<double, MaxEq>;
+using JacobianMatrix = SquareMatrix<double, MaxEq, MatrixStorage::ByColumn>;
 
 template <typename T>
 using BusTable = std::array<T, MaxBus + 1>;

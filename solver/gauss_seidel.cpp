@@ -21,13 +21,7 @@ constexpr double RandomCycle = 50.0;  // every fiftieth sweep relaxes at random
 // while every voltage is finite.
 using Row = std::span<const int>;
 
-constexpr std::array<int, MaxBus> AllPositions = [] {
-  std::array<int, MaxBus> all{};
-  for (int q = 1; q <= MaxBus; ++q) all[q - 1] = q;
-  return all;
-}();
-
-Row FullRow(const Network& net) { return Row(AllPositions.data(), net.NBus); }
+Row FullRow(const Network& net) { return AllPositions(net.NBus); }
 
 // Subtracts Y_km V_m of every other bus of the row from a, in position order.
 Complex SubtractOtherCurrents(const Network& net, int p, Row row, Complex a) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace tevo {
 
@@ -18,14 +19,26 @@ bool ZeroTermsVanish(const Network& net) {
   return true;
 }
 
-void AddTerm(Network& net, int p, int q, int k) {
-  const int m = net.BusOrder[q];
-  const double G = net.Ybus(k, m).re;
-  const double B = net.Ybus(k, m).im;
-  const double C = net.CosTable(p, q);
-  const double S = net.SinTable(p, q);
-  net.Pcalc[k] = net.Pcalc[k] + (net.Vmag[k] * net.Vmag[m]) * (G * C + B * S);
-  net.Qcalc[k] = net.Qcalc[k] + (net.Vmag[k] * net.Vmag[m]) * (G * S - B * C);
+// The injections of position p, its terms taken in the order of the listed
+// positions; the sums run in registers and are stored once.
+template <typename Positions>
+void SumInjections(Network& net, int p, const Positions& positions) {
+  const int k = net.BusOrder[p];
+  const double Vk = net.Vmag[k];
+  double P = 0.0;
+  double Q = 0.0;
+  for (const int q : positions) {
+    const int m = net.BusOrder[q];
+    const double G = net.Ybus(k, m).re;
+    const double B = net.Ybus(k, m).im;
+    const double C = net.CosTable(p, q);
+    const double S = net.SinTable(p, q);
+    const double magnitudes = Vk * net.Vmag[m];
+    P = P + magnitudes * (G * C + B * S);
+    Q = Q + magnitudes * (G * S - B * C);
+  }
+  net.Pcalc[k] = P;
+  net.Qcalc[k] = Q;
 }
 
 }  // namespace
@@ -58,12 +71,7 @@ void ComputeInjections(Network& net, const YbusPattern& pattern) {
   const int n = net.NBus;
   if (!ZeroTermsVanish(net)) {
     BuildTrigTables(net);
-    for (int p = 1; p <= n; ++p) {
-      const int k = net.BusOrder[p];
-      net.Pcalc[k] = 0.0;
-      net.Qcalc[k] = 0.0;
-      for (int q = 1; q <= n; ++q) AddTerm(net, p, q, k);
-    }
+    for (int p = 1; p <= n; ++p) SumInjections(net, p, AllPositions(n));
     return;
   }
   // The tables are needed only where an admittance will read them.
@@ -77,10 +85,7 @@ void ComputeInjections(Network& net, const YbusPattern& pattern) {
     }
   }
   for (int p = 1; p <= n; ++p) {
-    const int k = net.BusOrder[p];
-    net.Pcalc[k] = 0.0;
-    net.Qcalc[k] = 0.0;
-    for (int i = 0; i < pattern.count[p]; ++i) AddTerm(net, p, pattern.positions[p][i], k);
+    SumInjections(net, p, std::span<const int>(pattern.positions[p].data(), pattern.count[p]));
   }
 }
 

@@ -8,84 +8,135 @@
 
 namespace tevo {
 
+namespace {
+
+// Steps 1..j-1 of the elimination on column j (and, when second is given,
+// on column j + 1). Every entry receives its products one at a time in
+// increasing k, starting from its stored value, exactly as the sums of each
+// entry form them; a(k, j) is final when step k begins. Taken k by k, the
+// subtractions of one step are independent and contiguous. Four steps share
+// one pass over the column: the entries k + 1..k + 3 first take their
+// products of the earlier steps of the four, which makes each final before
+// its own step.
+__attribute__((target_clones("avx2", "default")))
+void EliminateBefore(JacobianMatrix& a, double* first, double* second, int j, int n) {
+  double* columns[2] = {first, second};
+  const int count = second == nullptr ? 1 : 2;
+  int k = 1;
+  for (; k + 3 < j; k += 4) {
+    const double* l0 = a.Column(k);
+    const double* l1 = a.Column(k + 1);
+    const double* l2 = a.Column(k + 2);
+    const double* l3 = a.Column(k + 3);
+    double t[2][4];
+    for (int c = 0; c < count; ++c) {
+      double* column = columns[c];
+      t[c][0] = column[k];
+      column[k + 1] = column[k + 1] - l0[k + 1] * t[c][0];
+      t[c][1] = column[k + 1];
+      column[k + 2] = (column[k + 2] - l0[k + 2] * t[c][0]) - l1[k + 2] * t[c][1];
+      t[c][2] = column[k + 2];
+      column[k + 3] =
+          ((column[k + 3] - l0[k + 3] * t[c][0]) - l1[k + 3] * t[c][1]) - l2[k + 3] * t[c][2];
+      t[c][3] = column[k + 3];
+    }
+    if (count == 2) {
+      for (int i = k + 4; i <= n; ++i) {
+        first[i] = (((first[i] - l0[i] * t[0][0]) - l1[i] * t[0][1]) - l2[i] * t[0][2]) -
+                   l3[i] * t[0][3];
+        second[i] = (((second[i] - l0[i] * t[1][0]) - l1[i] * t[1][1]) - l2[i] * t[1][2]) -
+                    l3[i] * t[1][3];
+      }
+    } else {
+      for (int i = k + 4; i <= n; ++i) {
+        first[i] = (((first[i] - l0[i] * t[0][0]) - l1[i] * t[0][1]) - l2[i] * t[0][2]) -
+                   l3[i] * t[0][3];
+      }
+    }
+  }
+  for (; k < j; ++k) {
+    const double* multipliers = a.Column(k);
+    for (int c = 0; c < count; ++c) {
+      double* column = columns[c];
+      const double t = column[k];
+      for (int i = k + 1; i <= n; ++i) column[i] = column[i] - multipliers[i] * t;
+    }
+  }
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default")))
 double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console) {
   double parity = 1.0;
   if (n <= 0) return parity;  // nothing to factorise
 
-  // Implicit scaling: each row's figure is taken relative to its largest entry.
+  // Implicit scaling: each row's figure is taken relative to its largest
+  // entry. The largest magnitudes are gathered column by column, which finds
+  // the same values as a pass along each row.
+  EquationVector big{};
+  for (int j = 1; j <= n; ++j) {
+    const double* column = a.Column(j);
+    for (int i = 1; i <= n; ++i) {
+      if (std::fabs(column[i]) > big[i]) big[i] = std::fabs(column[i]);
+    }
+  }
   EquationVector rowScale{};
   for (int i = 1; i <= n; ++i) {
-    double big = 0.0;
-    for (int j = 1; j <= n; ++j) {
-      if (std::fabs(a(i, j)) > big) big = std::fabs(a(i, j));
-    }
-    if (big == 0.0) {
+    if (big[i] == 0.0) {
       if (console.WhereX() != 1) console.WriteLn();  // a line of its own, not after "Newton Step n"
       console.WriteLine("pause in LUDCMP - singular matrix");
       console.ReadLine();
       DivisionByZeroStop();  // the row's scale would be 1/0
     }
-    rowScale[i] = 1.0 / big;
+    rowScale[i] = 1.0 / big[i];
   }
 
-  // The elimination works on a copy held column by column, so that the
-  // column updates run over contiguous entries; it is copied back at the end.
-  // w[j][i] is a(i, j).
-  std::array<std::array<double, MaxEq + 1>, MaxEq + 1> w;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) w[j][i] = a(i, j);
-  }
-
-  for (int j = 1; j <= n; ++j) {
-    double* column = w[j].data();
-    // Column j: every entry receives its products one at a time in
-    // increasing k, starting from its stored value, exactly as the sums of
-    // each entry form them; a(k, j) is final when step k begins. Taken k by
-    // k, the subtractions of one step are independent and contiguous. Two
-    // steps share one pass over the column: entry k + 1 takes its product of
-    // step k first, which makes it final for step k + 1.
-    int k = 1;
-    for (; k + 1 < j; k += 2) {
-      const double* first = w[k].data();
-      const double* second = w[k + 1].data();
-      const double t = column[k];
-      column[k + 1] = column[k + 1] - first[k + 1] * t;
-      const double u = column[k + 1];
-      for (int i = k + 2; i <= n; ++i) column[i] = (column[i] - first[i] * t) - second[i] * u;
-    }
-    if (k < j) {
-      const double t = column[k];
-      const double* multipliers = w[k].data();
-      for (int i = k + 1; i <= n; ++i) column[i] = column[i] - multipliers[i] * t;
-    }
-
+  // Pivot search, row exchange and division of column j, once its
+  // subtractions are done.
+  auto finishColumn = [&](int j) {
+    double* column = a.Column(j);
     // Without any positive figure the pivot stays on the diagonal.
-    double big = 0.0;
+    double best = 0.0;
     int pivot = j;
     for (int i = j; i <= n; ++i) {
       const double figure = rowScale[i] * std::fabs(column[i]);
-      if (figure > big) {  // ties keep the lower row
-        big = figure;
+      if (figure > best) {  // ties keep the lower row
+        best = figure;
         pivot = i;
       }
     }
-
     if (pivot != j) {
-      for (int k = 1; k <= n; ++k) std::swap(w[k][pivot], w[k][j]);
+      for (int c = 1; c <= n; ++c) std::swap(a(pivot, c), a(j, c));
       parity = -parity;
       rowScale[pivot] = rowScale[j];
     }
     PivotOrder[j] = pivot;
-
     if (j != n) {
       if (column[j] == 0.0) column[j] = TinyPivot;
       const double factor = 1.0 / column[j];
       for (int i = j + 1; i <= n; ++i) column[i] = column[i] * factor;
     }
-  }
+  };
 
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) a(i, j) = w[j][i];
+  // Columns are taken two at a time: the steps before the first of them
+  // serve both in one pass over the multipliers. A row exchange moves an
+  // entry of the second column together with the multipliers it has used,
+  // so each entry still receives exactly its own products in its own order.
+  int j = 1;
+  for (; j + 1 <= n; j += 2) {
+    double* first = a.Column(j);
+    double* second = a.Column(j + 1);
+    EliminateBefore(a, first, second, j, n);
+    finishColumn(j);
+    // Step j of the second column, with the multipliers just made.
+    const double t = second[j];
+    for (int i = j + 1; i <= n; ++i) second[i] = second[i] - first[i] * t;
+    finishColumn(j + 1);
+  }
+  if (j == n) {
+    EliminateBefore(a, a.Column(j), nullptr, j, n);
+    finishColumn(j);
   }
   if (a(n, n) == 0.0) a(n, n) = TinyPivot;
   return parity;

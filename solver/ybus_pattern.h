@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "network/network.h"
 
@@ -19,5 +20,9 @@ struct YbusPattern {
 };
 
 YbusPattern FindYbusPattern(const Network& net);
+
+// Positions 1..n in increasing order: a full row, for the loops that must
+// visit every position.
+std::span<const int> AllPositions(int n);
 
 }  // namespace tevo
