@@ -11,15 +11,7 @@ namespace {
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 }
 
-Complex ComplexDiv(Complex a, Complex b) {
-  const Complex bConj = ComplexConj(b);
-  const Complex d = ComplexMul(b, bConj);
-  Complex c = ComplexMul(a, bConj);
-  if (d.re == 0.0) DivisionByZeroStop();
-  c.re = c.re / d.re;
-  c.im = c.im / d.re;
-  return c;
-}
+void ComplexDivisionByZero() { DivisionByZeroStop(); }
 
 double ComplexAbs(Complex a) { return std::sqrt(ComplexMul(a, ComplexConj(a)).re); }
 

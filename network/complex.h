@@ -14,7 +14,7 @@ struct Complex {
 inline constexpr Complex ComplexMinusOne{-1.0, 0.0};
 
 // Operands are taken by value, so a result may be assigned over an operand.
-// The four small operations are inline: as calls they cost more than their
+// The small operations are inline: as calls they cost more than their
 // arithmetic in the solver's inner loops.
 inline Complex ComplexMul(Complex a, Complex b) {
   Complex c;
@@ -35,9 +35,21 @@ inline Complex ComplexAdd(Complex a, Complex b) { return Complex{a.re + b.re, a.
 
 inline Complex ComplexSub(Complex a, Complex b) { return Complex{a.re - b.re, a.im - b.im}; }
 
+// Ends the run with the division-by-zero stop.
+[[noreturn]] void ComplexDivisionByZero();
+
 // a / b through the conjugate of b, without scaling; a zero divisor ends the
-// run with the division-by-zero stop.
-Complex ComplexDiv(Complex a, Complex b);
+// run with the division-by-zero stop. Inline too: the Gauss-Seidel sweeps
+// divide twice for every bus.
+inline Complex ComplexDiv(Complex a, Complex b) {
+  const Complex bConj = ComplexConj(b);
+  const Complex d = ComplexMul(b, bConj);
+  Complex c = ComplexMul(a, bConj);
+  if (d.re == 0.0) ComplexDivisionByZero();
+  c.re = c.re / d.re;
+  c.im = c.im / d.re;
+  return c;
+}
 double ComplexAbs(Complex a);
 // Degrees in (-180, 180]; the negative real axis gives +180.
 double ComplexAngle(Complex a);
