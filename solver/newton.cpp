@@ -40,6 +40,22 @@ struct SavedState {
   BusTable<double> Vang{};
 };
 
+// The injections of one set of voltages, by bus number.
+struct Injections {
+  BusTable<double> Pcalc{};
+  BusTable<double> Qcalc{};
+};
+
+void KeepInjections(const Network& net, Injections& kept) {
+  kept.Pcalc = net.Pcalc;
+  kept.Qcalc = net.Qcalc;
+}
+
+void RestoreInjections(Network& net, const Injections& kept) {
+  net.Pcalc = kept.Pcalc;
+  net.Qcalc = kept.Qcalc;
+}
+
 // Every trial starts from the voltages saved at the start of the step.
 void ApplyCorrections(Network& net, const SavedState& saved, const EquationVector& x, double s) {
   const int nV = net.NBus - 1 - net.NumGen;
@@ -55,8 +71,11 @@ void ApplyCorrections(Network& net, const SavedState& saved, const EquationVecto
 
 // Halves the factor until the sum falls, then tries growing multiples of what
 // is left for as long as the sum does not rise, and applies the last good one.
+// That one is always the trial before the last, whose injections are handed
+// back in `applied`: the voltages are the same bits, so the next step need
+// not compute them again.
 void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& x,
-                double stepSize) {
+                double stepSize, Injections& applied) {
   SavedState saved;
   for (int k = 1; k <= net.NBus; ++k) {
     saved.Vmag[k] = net.Vmag[k];
@@ -70,6 +89,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& 
     trialCount = trialCount + 1;
     stepSize = stepSize / 2.0;
     ApplyCorrections(net, saved, x, stepSize);
+    KeepInjections(net, applied);
     ComputeInjections(net, pattern);
     trialSum = MismatchSum(net);
   }
@@ -80,6 +100,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& 
     trialCount = trialCount + 1;
     baseSum = trialSum;
     ApplyCorrections(net, saved, x, trialCount * stepSize);
+    KeepInjections(net, applied);
     ComputeInjections(net, pattern);
     trialSum = MismatchSum(net);
   }
@@ -109,6 +130,8 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   EquationVector rhs{};
   PivotTable pivotOrder{};
   const YbusPattern pattern = FindYbusPattern(net);
+  Injections applied;
+  bool injectionsKnown = false;  // those of the voltages the last step applied
 
   while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
     net.NewtonIter = net.NewtonIter + 1;
@@ -116,7 +139,11 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     console.Write("Newton Step " + std::to_string(net.NewtonIter));
 
     net.ConvergeNorm = 0.0;
-    ComputeInjections(net, pattern);
+    if (injectionsKnown) {
+      RestoreInjections(net, applied);
+    } else {
+      ComputeInjections(net, pattern);
+    }
     BuildJacobian(net, pattern);
 
     for (int p = 2; p <= n; ++p) {
@@ -153,7 +180,8 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
 
     if (net.ConvergeNorm < prevNorm) {
       prevNorm = net.ConvergeNorm;
-      LineSearch(net, pattern, rhs, stepSize);
+      LineSearch(net, pattern, rhs, stepSize, applied);
+      injectionsKnown = true;
     } else {
       net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied
     }
