@@ -152,7 +152,7 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
   }
   console.WriteLn();
 
-  ComputeResults(net);
+  ComputeResults(net, pattern);
 }
 
 }  // namespace tevo

@@ -93,8 +93,11 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
   }
 
   // Pivot search, row exchange and division of column j, once its
-  // subtractions are done.
-  auto finishColumn = [&](int j) {
+  // subtractions are done. The exchange is made at once in the columns up to
+  // `touched`, those already at work; a later column takes the exchanges of
+  // the columns before it, in order, just before its own work begins, which
+  // leaves every entry where the exchange of whole rows would have put it.
+  auto finishColumn = [&](int j, int touched) {
     double* column = a.Column(j);
     // Without any positive figure the pivot stays on the diagonal.
     double best = 0.0;
@@ -107,7 +110,7 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
       }
     }
     if (pivot != j) {
-      for (int c = 1; c <= n; ++c) std::swap(a(pivot, c), a(j, c));
+      for (int c = 1; c <= touched; ++c) std::swap(a(pivot, c), a(j, c));
       parity = -parity;
       rowScale[pivot] = rowScale[j];
     }
@@ -123,20 +126,29 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
   // serve both in one pass over the multipliers. A row exchange moves an
   // entry of the second column together with the multipliers it has used,
   // so each entry still receives exactly its own products in its own order.
+  auto takeEarlierExchanges = [&](double* column, int j) {
+    for (int k = 1; k < j; ++k) {
+      if (PivotOrder[k] != k) std::swap(column[k], column[PivotOrder[k]]);
+    }
+  };
+
   int j = 1;
   for (; j + 1 <= n; j += 2) {
     double* first = a.Column(j);
     double* second = a.Column(j + 1);
+    takeEarlierExchanges(first, j);
+    takeEarlierExchanges(second, j);
     EliminateBefore(a, first, second, j, n);
-    finishColumn(j);
+    finishColumn(j, j + 1);
     // Step j of the second column, with the multipliers just made.
     const double t = second[j];
     for (int i = j + 1; i <= n; ++i) second[i] = second[i] - first[i] * t;
-    finishColumn(j + 1);
+    finishColumn(j + 1, j + 1);
   }
   if (j == n) {
+    takeEarlierExchanges(a.Column(j), j);
     EliminateBefore(a, a.Column(j), nullptr, j, n);
-    finishColumn(j);
+    finishColumn(j, j);
   }
   if (a(n, n) == 0.0) a(n, n) = TinyPivot;
   return parity;

@@ -194,7 +194,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     net.V[k].im = net.Vmag[k] * std::sin(a);
   }
 
-  ComputeResults(net);
+  ComputeResults(net, pattern);
 }
 
 }  // namespace tevo

@@ -21,7 +21,9 @@ Complex EndFlow(Complex vFrom, Complex vTo, Complex series, Complex shunt) {
 
 }  // namespace
 
-void ComputeResults(Network& net) {
+void ComputeResults(Network& net) { ComputeResults(net, FindYbusPattern(net)); }
+
+void ComputeResults(Network& net, const YbusPattern& pattern) {
   const int n = net.NBus;
 
   for (int p = 1; p <= n; ++p) {
@@ -30,7 +32,7 @@ void ComputeResults(Network& net) {
     net.Vang[k] = ComplexAngle(net.V[k]);
   }
 
-  ComputeInjections(net);
+  ComputeInjections(net, pattern);
 
   // The swing injection in rectangular form: V_s conj(sum of Y_sk V_k).
   const int s = net.BusOrder[1];

@@ -16,7 +16,7 @@ struct YbusPattern {
   // 0 + j0, so both rows of a pair agree; the diagonal is listed when it is
   // not zero.
   std::array<int, MaxBus + 1> count{};
-  std::array<std::array<int, MaxBus>, MaxBus + 1> positions{};
+  std::array<std::array<int, MaxBus>, MaxBus + 1> positions;  // the first count[p] are set
 };
 
 YbusPattern FindYbusPattern(const Network& net);
