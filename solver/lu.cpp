@@ -99,15 +99,28 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
   // leaves every entry where the exchange of whole rows would have put it.
   auto finishColumn = [&](int j, int touched) {
     double* column = a.Column(j);
-    // Without any positive figure the pivot stays on the diagonal.
-    double best = 0.0;
-    int pivot = j;
-    for (int i = j; i <= n; ++i) {
-      const double figure = rowScale[i] * std::fabs(column[i]);
-      if (figure > best) {  // ties keep the lower row
-        best = figure;
-        pivot = i;
+    // The pivot is the first row with the largest figure; without any
+    // positive figure it stays on the diagonal. The largest figure is found
+    // with four running values (a largest value does not depend on the order
+    // of the comparisons, and a figure that is not a number never wins),
+    // then the first row that has it.
+    std::array<double, 4> largest{};
+    int i = j;
+    for (; i + 3 <= n; i += 4) {
+      for (int lane = 0; lane < 4; ++lane) {
+        const double figure = rowScale[i + lane] * std::fabs(column[i + lane]);
+        largest[lane] = figure > largest[lane] ? figure : largest[lane];
       }
+    }
+    for (; i <= n; ++i) {
+      const double figure = rowScale[i] * std::fabs(column[i]);
+      largest[0] = figure > largest[0] ? figure : largest[0];
+    }
+    double best = 0.0;
+    for (const double value : largest) best = value > best ? value : best;
+    int pivot = j;
+    if (best > 0.0) {
+      while (!(rowScale[pivot] * std::fabs(column[pivot]) == best)) ++pivot;
     }
     if (pivot != j) {
       for (int c = 1; c <= touched; ++c) std::swap(a(pivot, c), a(j, c));
@@ -155,18 +168,17 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
 }
 
 void LUSOLVE(const JacobianMatrix& a, int n, const PivotTable& PivotOrder, EquationVector& b) {
-  // Forward pass, unscrambling the permutation; leading zeros subtract nothing.
-  int first = 0;
-  for (int i = 1; i <= n; ++i) {
-    const int p = PivotOrder[i];
-    double sum = b[p];
-    b[p] = b[i];
-    if (first != 0) {
-      for (int j = first; j < i; ++j) sum = sum - a(i, j) * b[j];
-    } else if (sum != 0.0) {
-      first = i;
-    }
-    b[i] = sum;
+  // Forward pass, unscrambling the permutation; leading zeros subtract
+  // nothing. An exchange only involves entries not yet reached, so all are
+  // made first; then each entry still receives its products in increasing
+  // column order, column by column down the stored columns.
+  for (int i = 1; i <= n; ++i) std::swap(b[PivotOrder[i]], b[i]);
+  int first = 1;
+  while (first <= n && b[first] == 0.0) ++first;
+  for (int j = first; j < n; ++j) {
+    const double* column = a.Column(j);
+    const double t = b[j];
+    for (int i = j + 1; i <= n; ++i) b[i] = b[i] - column[i] * t;
   }
   // Back substitution; the factorisation leaves no zero on the diagonal.
   for (int i = n; i >= 1; --i) {
