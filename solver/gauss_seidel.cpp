@@ -111,7 +111,7 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
   // that produced a non-finite voltage has a non-finite norm and is undone).
   bool allFinite = true;
   auto rowOf = [&](int p) {
-    return allFinite ? Row(pattern.positions[p].data(), pattern.count[p]) : FullRow(net);
+    return allFinite ? pattern.Positions(p) : FullRow(net);
   };
 
   while (net.ConvergeNorm > Tol) {

@@ -8,17 +8,6 @@ namespace tevo {
 
 namespace {
 
-// While every magnitude product and every angle difference is finite, a zero
-// admittance contributes a zero to a sum that starts at +0 and so changes no
-// bit of it; outside that range the full rows are summed.
-bool ZeroTermsVanish(const Network& net) {
-  for (int p = 1; p <= net.NBus; ++p) {
-    const int k = net.BusOrder[p];
-    if (!(std::fabs(net.Vmag[k]) <= 1.0e150) || !(std::fabs(net.Vang[k]) <= 1.0e300)) return false;
-  }
-  return true;
-}
-
 // The injections of position p, its terms taken in the order of the listed
 // positions; the sums run in registers and are stored once.
 template <typename Positions>
@@ -42,6 +31,14 @@ void SumInjections(Network& net, int p, const Positions& positions) {
 }
 
 }  // namespace
+
+bool ZeroTermsVanish(const Network& net) {
+  for (int p = 1; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    if (!(std::fabs(net.Vmag[k]) <= 1.0e150) || !(std::fabs(net.Vang[k]) <= 1.0e300)) return false;
+  }
+  return true;
+}
 
 void SetTrigPair(Network& net, int p, int q, double angleP) {
   const double angleQ = net.Vang[net.BusOrder[q]];
@@ -85,7 +82,7 @@ void ComputeInjections(Network& net, const YbusPattern& pattern) {
     }
   }
   for (int p = 1; p <= n; ++p) {
-    SumInjections(net, p, std::span<const int>(pattern.positions[p].data(), pattern.count[p]));
+    SumInjections(net, p, pattern.Positions(p));
   }
 }
 

@@ -14,6 +14,12 @@ void BuildTrigTables(Network& net);
 // position p.
 void SetTrigPair(Network& net, int p, int q, double angleP);
 
+// While every magnitude product and every angle difference is finite, the
+// term of a zero admittance in a sum is a zero, which changes no bit of a sum
+// that starts at +0 (such a sum never holds -0); in any sum it can change at
+// most the sign of a zero result. Outside that range full rows are summed.
+bool ZeroTermsVanish(const Network& net);
+
 // Pcalc and Qcalc of every bus from Vmag, Vang and Ybus. The sums and the
 // tables visit the positions of the pattern (which must be that of Ybus);
 // the table entries of pairs without an admittance are left as they were.

@@ -1,6 +1,7 @@
 #include "solver/jacobian.h"
 
 #include <cmath>
+#include <span>
 #include <numbers>
 
 #include "solver/injections.h"
@@ -44,6 +45,13 @@ void BuildJacobianTrigTables(Network& net, const YbusPattern& pattern) {
   }
 }
 
+struct DiagonalEntries {
+  double dPdV;  // read only for a load
+  double dPdA;
+  double dQdV;  // read only for a load
+  double dQdA;
+};
+
 }  // namespace
 
 int NumEquations(const Network& net) { return 2 * (net.NBus - 1) - net.NumGen; }
@@ -52,12 +60,8 @@ void BuildJacobian(Network& net) { BuildJacobian(net, FindYbusPattern(net)); }
 
 // Rows: real power of positions 2..NBus, then reactive power of the load
 // positions. Columns: magnitudes of the load positions, then angles of
-// positions 2..NBus. The swing bus has neither.
-//
-// One pass over the positions q serves all four blocks of the rows of
-// position p: each diagonal entry still takes its terms in increasing q, in a
-// running value of its own, and every entry is formed as the derivative
-// formulas group it.
+// positions 2..NBus. The swing bus has neither. Every entry is formed as the
+// derivative formulas group it.
 void BuildJacobian(Network& net, const YbusPattern& pattern) {
   BuildJacobianTrigTables(net, pattern);
   const int n = net.NBus;
@@ -66,17 +70,43 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
   const int nV = n - 1 - net.NumGen;
   JacobianMatrix& J = net.Jacobian;
 
+  // The four diagonal entries of the rows of position p, each a running value
+  // of its own taking its terms in increasing q over the given positions.
+  auto diagonal = [&](int p, std::span<const int> positions) {
+    const int k = net.BusOrder[p];
+    const double Vk = net.Vmag[k];
+    DiagonalEntries d{Vk * net.Ybus(k, k).re, 0.0, (-Vk) * net.Ybus(k, k).im, 0.0};
+    for (const int q : positions) {
+      const int m = net.BusOrder[q];
+      const double Vm = net.Vmag[m];
+      const double G = net.Ybus(k, m).re;
+      const double B = net.Ybus(k, m).im;
+      const double C = net.CosTable(p, q);
+      const double S = net.SinTable(p, q);
+      const double inPhase = G * C + B * S;
+      d.dPdV = d.dPdV + Vm * inPhase;
+      d.dQdV = d.dQdV + Vm * (G * S - B * C);
+      if (q == p) continue;
+      d.dPdA = d.dPdA + (Vk * Vm) * (B * C - G * S);
+      d.dQdA = d.dQdA + (Vk * Vm) * inPhase;
+    }
+    return d;
+  };
+  // The terms of pairs without an admittance are zeros there, and leaving a
+  // zero out changes at most the sign of a zero result: such a result is
+  // summed again over the full row.
+  const bool patternSums = ZeroTermsVanish(net);
+
   for (int p = 2; p <= n; ++p) {
     const int k = net.BusOrder[p];
     const double Vk = net.Vmag[k];
     const bool load = p >= firstLoad;
-    const int r = p - 1;              // real-power row
+    const int r = p - 1;                          // real-power row
     const int row = nTheta + p - net.NumGen - 1;  // reactive-power row of a load
-    double dPdV = Vk * net.Ybus(k, k).re;         // read only for a load
-    double dPdA = 0.0;
-    double dQdV = (-Vk) * net.Ybus(k, k).im;      // read only for a load
-    double dQdA = 0.0;
+
+    // The entries off the diagonal, every one of them.
     for (int q = 1; q <= n; ++q) {
+      if (q == p) continue;
       const int m = net.BusOrder[q];
       const double Vm = net.Vmag[m];
       const double G = net.Ybus(k, m).re;
@@ -85,13 +115,6 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
       const double S = net.SinTable(p, q);
       const double inPhase = G * C + B * S;
       const double quadrature = G * S - B * C;
-      if (load) {
-        dPdV = dPdV + Vm * inPhase;
-        dQdV = dQdV + Vm * quadrature;
-      }
-      if (q == p) continue;
-      dPdA = dPdA + (Vk * Vm) * (B * C - G * S);
-      if (load) dQdA = dQdA + (Vk * Vm) * inPhase;
       if (q >= firstLoad) {
         const int c = q - net.NumGen - 1;
         J(r, c) = Vk * inPhase;
@@ -102,12 +125,18 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
         if (load) J(row, nV + q - 1) = ((-Vk) * Vm) * inPhase;
       }
     }
-    J(r, nV + r) = dPdA;
+
+    DiagonalEntries d = diagonal(p, patternSums ? pattern.Positions(p) : AllPositions(n));
+    if (patternSums && (d.dPdA == 0.0 || (load && (d.dPdV == 0.0 || d.dQdV == 0.0 ||
+                                                   d.dQdA == 0.0)))) {
+      d = diagonal(p, AllPositions(n));
+    }
+    J(r, nV + r) = d.dPdA;
     if (load) {
       const int c = p - net.NumGen - 1;
-      J(r, c) = dPdV;
-      J(row, c) = dQdV;
-      J(row, nV + p - 1) = dQdA;
+      J(r, c) = d.dPdV;
+      J(row, c) = d.dQdV;
+      J(row, nV + p - 1) = d.dQdA;
     }
   }
 }

@@ -17,6 +17,10 @@ struct YbusPattern {
   // not zero.
   std::array<int, MaxBus + 1> count{};
   std::array<std::array<int, MaxBus>, MaxBus + 1> positions;  // the first count[p] are set
+
+  std::span<const int> Positions(int p) const {
+    return std::span<const int>(positions[p].data(), static_cast<std::size_t>(count[p]));
+  }
 };
 
 YbusPattern FindYbusPattern(const Network& net);
