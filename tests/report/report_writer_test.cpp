@@ -170,11 +170,13 @@ TEST(WriteReport, ScreenWithoutReviewShowsTheConvergenceLinesAndNeverWaits) {
   EXPECT_EQ(device.keysRead, 0);
   EXPECT_EQ(device.out, [&] {
     testing::MemoryDevice fileDevice;
-    std::string text = FileText(*net, fileDevice);
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-      text.replace(at, 2, "\n");
+    const std::string text = FileText(*net, fileDevice);
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text.compare(at, 2, "\r\n") == 0) ++at;  // CR LF becomes LF
+      lines += text[at];
     }
-    return text;
+    return lines;
   }());
 }
 
