@@ -65,7 +65,7 @@ for f in "${cases[@]}"; do
   cp "$f" "$work/$name.PRN"
   row=$(jq -r --arg n "Solve/$name/manual_time_median" \
     '.benchmarks[] | select(.name == $n) |
-     "\(.buses) | \(.links) | \(.gs_sweeps) | \(.newton_steps)\(if .warned == 1 then " (stalled, warns)" else "" end) | \(.real_time * 10 | round / 10)"' \
+     "\(.buses) | \(.links) | \(.gs_sweeps) | \(.newton_steps)\(if .warned == 1 then " (warns)" else "" end) | \(.real_time * 10 | round / 10)"' \
     "$work/solve.json")
   ms=$(process_ms "$name")
   rss=$(peak_rss_kib "$name")
