@@ -1,5 +1,6 @@
 #include "solver/injections.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -83,6 +84,77 @@ void ComputeInjections(Network& net, const YbusPattern& pattern) {
   }
   for (int p = 1; p <= n; ++p) {
     SumInjections(net, p, pattern.Positions(p));
+  }
+}
+
+LinkedTerms FindLinkedTerms(const Network& net, const YbusPattern& pattern) {
+  LinkedTerms terms;
+  // The entry of each pair (p, q), for the mirrors.
+  std::array<std::array<int, MaxBus + 1>, MaxBus + 1> entryOf;
+  int e = 0;
+  for (int p = 1; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    terms.first[p] = e;
+    for (const int q : pattern.Positions(p)) {
+      const int m = net.BusOrder[q];
+      terms.position[e] = q;
+      terms.bus[e] = m;
+      terms.G[e] = net.Ybus(k, m).re;
+      terms.B[e] = net.Ybus(k, m).im;
+      entryOf[p][q] = e;
+      ++e;
+    }
+  }
+  terms.first[net.NBus + 1] = e;
+  for (int p = 1; p <= net.NBus; ++p) {
+    for (int i = terms.first[p]; i < terms.first[p + 1]; ++i) {
+      terms.mirror[i] = entryOf[terms.position[i]][p];
+    }
+  }
+  return terms;
+}
+
+void ComputeInjectionsOnly(Network& net, const YbusPattern& pattern, const LinkedTerms& terms) {
+  const int n = net.NBus;
+  if (!ZeroTermsVanish(net)) {
+    ComputeInjections(net, pattern);
+    return;
+  }
+  // The same angle differences and functions as SetTrigPair, kept by entry.
+  std::array<double, LinkedTerms::MaxEntries> cosine;
+  std::array<double, LinkedTerms::MaxEntries> sine;
+  for (int p = 1; p <= n; ++p) {
+    const double angleP = net.Vang[net.BusOrder[p]];
+    for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
+      const int q = terms.position[e];
+      if (q == p) {
+        cosine[e] = 1.0;
+        sine[e] = 0.0;
+      } else if (q > p) {
+        const double x = ((angleP - net.Vang[terms.bus[e]]) * std::numbers::pi) / 180.0;
+        cosine[e] = std::cos(x);
+        sine[e] = std::sin(x);
+        cosine[terms.mirror[e]] = cosine[e];
+        sine[terms.mirror[e]] = (sine[e] == 0.0) ? 0.0 : -sine[e];
+      }
+    }
+  }
+  for (int p = 1; p <= n; ++p) {
+    const int k = net.BusOrder[p];
+    const double Vk = net.Vmag[k];
+    double P = 0.0;
+    double Q = 0.0;
+    for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
+      const double G = terms.G[e];
+      const double B = terms.B[e];
+      const double C = cosine[e];
+      const double S = sine[e];
+      const double magnitudes = Vk * net.Vmag[terms.bus[e]];
+      P = P + magnitudes * (G * C + B * S);
+      Q = Q + magnitudes * (G * S - B * C);
+    }
+    net.Pcalc[k] = P;
+    net.Qcalc[k] = Q;
   }
 }
 

@@ -2,6 +2,8 @@
 // cosines and sines of the bus angle differences.
 #pragma once
 
+#include <array>
+
 #include "network/network.h"
 #include "solver/ybus_pattern.h"
 
@@ -25,5 +27,28 @@ bool ZeroTermsVanish(const Network& net);
 // the table entries of pairs without an admittance are left as they were.
 void ComputeInjections(Network& net);
 void ComputeInjections(Network& net, const YbusPattern& pattern);
+
+// The terms of the injection sums, entry by entry in the order of the
+// pattern's rows, with what each reads of Ybus: the Newton iteration, which
+// evaluates the injections some twenty times a step, keeps them in a few
+// short arrays instead of the scattered cells of the full tables.
+struct LinkedTerms {
+  static constexpr int MaxEntries = MaxBus * MaxBus;
+
+  std::array<int, MaxBus + 2> first{};  // row p is first[p]..first[p + 1] - 1
+  std::array<int, MaxEntries> position;  // q
+  std::array<int, MaxEntries> bus;       // BusOrder[q]
+  std::array<int, MaxEntries> mirror;    // the entry of (q, p)
+  std::array<double, MaxEntries> G;      // Ybus[BusOrder[p], BusOrder[q]]
+  std::array<double, MaxEntries> B;
+};
+
+LinkedTerms FindLinkedTerms(const Network& net, const YbusPattern& pattern);
+
+// Pcalc and Qcalc as ComputeInjections gives them, to the bit, without
+// filling CosTable and SinTable: for the trials of the Newton iteration,
+// whose tables nothing reads (the Jacobian builds its own, and the results
+// fill them again at the end).
+void ComputeInjectionsOnly(Network& net, const YbusPattern& pattern, const LinkedTerms& terms);
 
 }  // namespace tevo

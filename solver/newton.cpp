@@ -74,8 +74,8 @@ void ApplyCorrections(Network& net, const SavedState& saved, const EquationVecto
 // That one is always the trial before the last, whose injections are handed
 // back in `applied`: the voltages are the same bits, so the next step need
 // not compute them again.
-void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& x,
-                double stepSize, Injections& applied) {
+void LineSearch(Network& net, const YbusPattern& pattern, const LinkedTerms& terms,
+                const EquationVector& x, double stepSize, Injections& applied) {
   SavedState saved;
   for (int k = 1; k <= net.NBus; ++k) {
     saved.Vmag[k] = net.Vmag[k];
@@ -90,7 +90,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& 
     stepSize = stepSize / 2.0;
     ApplyCorrections(net, saved, x, stepSize);
     KeepInjections(net, applied);
-    ComputeInjections(net, pattern);
+    ComputeInjectionsOnly(net, pattern, terms);
     trialSum = MismatchSum(net);
   }
 
@@ -101,7 +101,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const EquationVector& 
     baseSum = trialSum;
     ApplyCorrections(net, saved, x, trialCount * stepSize);
     KeepInjections(net, applied);
-    ComputeInjections(net, pattern);
+    ComputeInjectionsOnly(net, pattern, terms);
     trialSum = MismatchSum(net);
   }
 
@@ -130,6 +130,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   EquationVector rhs{};
   PivotTable pivotOrder{};
   const YbusPattern pattern = FindYbusPattern(net);
+  const LinkedTerms terms = FindLinkedTerms(net, pattern);
   Injections applied;
   bool injectionsKnown = false;  // those of the voltages the last step applied
 
@@ -142,7 +143,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     if (injectionsKnown) {
       RestoreInjections(net, applied);
     } else {
-      ComputeInjections(net, pattern);
+      ComputeInjectionsOnly(net, pattern, terms);
     }
     BuildJacobian(net, pattern);
 
@@ -180,7 +181,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
 
     if (net.ConvergeNorm < prevNorm) {
       prevNorm = net.ConvergeNorm;
-      LineSearch(net, pattern, rhs, stepSize, applied);
+      LineSearch(net, pattern, terms, rhs, stepSize, applied);
       injectionsKnown = true;
     } else {
       net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied

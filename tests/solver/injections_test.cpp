@@ -1,11 +1,16 @@
 // Power injections and the tables of angle differences they are built on.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
+#include <random>
 
 #include "solver/case_builder.h"
 #include "solver/injections.h"
+#include "solver/ybus_pattern.h"
 
 namespace tevo {
 namespace {
@@ -87,6 +92,59 @@ TEST(Injections, ABusWithoutLinksInjectsNothing) {
   ComputeInjections(net);
   EXPECT_EQ(net.Pcalc[3], 0.0);
   EXPECT_EQ(net.Qcalc[3], 0.0);
+}
+
+// The Newton trials evaluate the injections without the tables; every bit of
+// Pcalc and Qcalc must be that of the full routine, and the tables must stay
+// as they were. Equal angles, wide angle differences, zero and negative
+// magnitudes are mixed in; an infinite magnitude takes the full rows.
+TEST(Injections, WithoutTheTablesTheInjectionsAreTheSameBits) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    Network net;
+    if (seed % 2 == 0) {
+      BuildSample(net);
+    } else {
+      // Swing bus 3 and a generator: positions differ from bus numbers.
+      BuildCase(net, 3, 1.02,
+                {{'L', -0.5, -0.2}, {'G', 0.3, 1.01}, {'L', 0, 0}, {'L', -0.4, 0.1},
+                 {'L', -0.1, 0}},
+                {{1, 2, 0.0, 0.2, 0.0}, {2, 3, 0.05, 0.3, 0.02}, {3, 4, 0.02, 0.1, 0.03},
+                 {4, 5, 0.0, 0.25, 0.0}, {5, 1, 0.03, 0.15, 0.02}, {2, 3, 0.1, 0.4, 0.0}});
+    }
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> ang(-400.0, 400.0);
+    std::uniform_real_distribution<double> mag(-0.5, 1.5);
+    for (int k = 1; k <= net.NBus; ++k) {
+      net.Vang[k] = (gen() % 3 == 0) ? 0.0 : ang(gen);
+      net.Vmag[k] = (gen() % 5 == 0) ? 0.0 : mag(gen);
+    }
+    if (seed % 10 == 0) net.Vmag[2] = std::numeric_limits<double>::infinity();
+    const YbusPattern pattern = FindYbusPattern(net);
+
+    ComputeInjections(net, pattern);
+    const BusTable<double> P = net.Pcalc;
+    const BusTable<double> Q = net.Qcalc;
+    for (int p = 1; p <= net.NBus; ++p) {
+      for (int q = 1; q <= net.NBus; ++q) {
+        net.CosTable(p, q) = 7.5;
+        net.SinTable(p, q) = 7.5;
+      }
+    }
+    net.Pcalc = {};
+    net.Qcalc = {};
+    ComputeInjectionsOnly(net, pattern, FindLinkedTerms(net, pattern));
+    for (int k = 1; k <= net.NBus; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(net.Pcalc[k]), std::bit_cast<std::uint64_t>(P[k]))
+          << "seed " << seed << " bus " << k;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(net.Qcalc[k]), std::bit_cast<std::uint64_t>(Q[k]))
+          << "seed " << seed << " bus " << k;
+    }
+    if (seed % 10 != 0) {
+      for (int p = 1; p <= net.NBus; ++p) {
+        for (int q = 1; q <= net.NBus; ++q) ASSERT_EQ(net.CosTable(p, q), 7.5);
+      }
+    }
+  }
 }
 
 }  // namespace
