@@ -12,6 +12,7 @@
 // one of the 500 steps without reaching the tolerance.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "robustness/report_check.h"
@@ -20,37 +21,44 @@
 namespace tevo::testing {
 namespace {
 
-TEST(SlowCase, FallsFor206StepsThenStallsAndTheReportWarns) {
+struct SlowCase {
+  std::string name;
+  int links;
+  int lastStep;  // the last "Newton Step n" shown: the steps really made
+  std::string norm;
+  friend void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SlowCases : public ::testing::TestWithParam<SlowCase> {};
+
+// Every step is shown at the same place, so the last number shown is the
+// step that ended the run: a stalled step for SLOW50, the 500th for
+// NEWTON500 (a stall would have ended it at the step that did not lower the
+// norm). Either way the report warns and prints that step's norm.
+TEST_P(SlowCases, RunTheirStepsAndTheReportWarns) {
+  const SlowCase& c = GetParam();
   ScratchDir dir;
-  dir.Write("SLOW50.PRN", ReadFile(std::string(TEVO_TEST_DATA) + "/slow/SLOW50.PRN"));
-  const RunResult r = RunTevo({"SLOW50"}, dir.Path());
+  dir.Write(c.name + ".PRN", ReadFile(std::string(TEVO_TEST_DATA) + "/slow/" + c.name + ".PRN"));
+  const RunResult r = RunTevo({c.name}, dir.Path());
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  // Every step is shown at the same place; the stalled step is the last.
-  EXPECT_NE(r.out.find("\rNewton Step 205\rNewton Step 206\a\n"), std::string::npos);
-  EXPECT_EQ(r.out.find("Newton Step 207"), std::string::npos);
-  const std::string report = dir.Read("SLOW50.SOL");
-  EXPECT_EQ(CheckCompleteReport(report, 50, 70), "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\rNewton Step " + std::to_string(c.lastStep - 1) + "\rNewton Step " +
+                       std::to_string(c.lastStep) + "\a\n"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("Newton Step " + std::to_string(c.lastStep + 1)), std::string::npos);
+  const std::string report = dir.Read(c.name + ".SOL");
+  EXPECT_EQ(CheckCompleteReport(report, 50, c.links), "");
   EXPECT_NE(report.find("\r\n\r\nWARNING: Stopped due to convergence problems.\r\n"
-                        "The Converge norm is  1.4450727618E+01\r\n"),
+                        "The Converge norm is  " + c.norm + "\r\n"),
             std::string::npos);
 }
 
-TEST(SlowCase, RunsAllFiveHundredStepsAndTheReportWarns) {
-  ScratchDir dir;
-  dir.Write("NEWTON500.PRN", ReadFile(std::string(TEVO_TEST_DATA) + "/slow/NEWTON500.PRN"));
-  const RunResult r = RunTevo({"NEWTON500"}, dir.Path());
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  // Step 500 is shown, so every step lowered the norm: a stall would have
-  // ended the run at the step that did not.
-  EXPECT_NE(r.out.find("\rNewton Step 499\rNewton Step 500\a\n"), std::string::npos);
-  EXPECT_EQ(r.out.find("Newton Step 501"), std::string::npos);
-  const std::string report = dir.Read("NEWTON500.SOL");
-  EXPECT_EQ(CheckCompleteReport(report, 50, 50), "");
-  EXPECT_NE(report.find("\r\n\r\nWARNING: Stopped due to convergence problems.\r\n"
-                        "The Converge norm is  3.4319956737E-06\r\n"),
-            std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(Fixtures, SlowCases,
+                         ::testing::Values(SlowCase{"SLOW50", 70, 206, "1.4450727618E+01"},
+                                           SlowCase{"NEWTON500", 50, 500, "3.4319956737E-06"}),
+                         [](const ::testing::TestParamInfo<SlowCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tevo::testing
