@@ -120,8 +120,11 @@ GeneratedCase Light(Draw& d) {
   auto buses = MeshBuses(d, n, d.Uniform(0.05, 0.6));
   auto links = MeshLinks(d, n, total);
   const int swing = d.Int(1, n);
-  GeneratedCase c{CaseKind::Light, n, total,
-                  Render("Light", swing, d.Uniform(1.0, 1.06), d.Uniform(-30, 30), buses, links)};
+  // Drawn one by one: the order in which a call's arguments are evaluated
+  // differs between compilers.
+  const double angle = d.Uniform(-30, 30);
+  const double voltage = d.Uniform(1.0, 1.06);
+  GeneratedCase c{CaseKind::Light, n, total, Render("Light", swing, voltage, angle, buses, links)};
   return c;
 }
 
@@ -191,8 +194,10 @@ GeneratedCase Odd(Draw& d) {
     links = kept;
   }
   const int swing = d.Int(1, n);
+  const double angle = d.Uniform(-180, 180);
+  const double voltage = d.Uniform(0.9, 1.1);
   return {CaseKind::Odd, n, static_cast<int>(links.size()),
-          Render("Odd", swing, d.Uniform(0.9, 1.1), d.Uniform(-180, 180), buses, links)};
+          Render("Odd", swing, voltage, angle, buses, links)};
 }
 
 }  // namespace
