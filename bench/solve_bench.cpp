@@ -121,6 +121,17 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
     };
     Register("Injections", c, solvedOnce,
              [pattern](Network& net, Console&) { ComputeInjections(net, *pattern); });
+    // A line-search trial's evaluation, which leaves the tables alone.
+    auto terms = std::make_shared<LinkedTerms>();
+    auto solvedWithTerms = [solvedOnce, pattern, terms](Network& net, Console& console) {
+      if (net.NBus == 0) {
+        solvedOnce(net, console);
+        *terms = FindLinkedTerms(net, *pattern);
+      }
+    };
+    Register("Trial", c, solvedWithTerms, [pattern, terms](Network& net, Console&) {
+      ComputeInjectionsOnly(net, *pattern, *terms);
+    });
     Register("Jacobian", c, solvedOnce,
              [pattern](Network& net, Console&) { BuildJacobian(net, *pattern); });
     // Factorise: LUDCMP and LUSOLVE on the system of the first Newton step.
