@@ -1,13 +1,17 @@
 #include "driver/driver.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "driver/console_routines.h"
+#include "driver/options.h"
 #include "driver/run_stop.h"
 #include "network/reader.h"
 #include "platform/case_names.h"
+#include "platform/quiet_device.h"
+#include "report/program_version.h"
 #include "report/report_writer.h"
 #include "report/usage.h"
 #include "solver/gauss_seidel.h"
@@ -37,12 +41,11 @@ std::unique_ptr<Network> AllocateNetwork() {
   }
 }
 
-bool AsksForHelp(const std::vector<std::string>& args) {
-  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
-}
+namespace {
 
-int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
-               Clock clock) {
+// The run of one case, from the cleared screen to the closing line; the
+// usage screen when the command line names no single case.
+int RunCase(const Options& options, Console& console, ReportFile& report, Clock clock) {
   // 1. The text screen, cleared.
   console.Reset();
 
@@ -54,15 +57,20 @@ int RunProgram(const std::vector<std::string>& args, Console& console, ReportFil
   net.NewtonIter = 0;
 
   // 4. The argument.
-  if (AsksForHelp(args) || args.size() != 1) {
+  if (options.help || options.cases.size() != 1) {
     ShowUsage(console);
+    if (options.help) {
+      console.WriteLn();
+      for (const std::string& line : OptionHelpLines()) console.WriteLine(line);
+    }
     console.Flush();
-    return AsksForHelp(args) ? ExitSuccess : ExitUsage;
+    return options.help ? ExitSuccess : ExitUsage;
   }
 
   // 5. The names.
-  const std::string InputName = FormCaseName(args[0], ".PRN");
-  const std::string ReportName = FormCaseName(args[0], ".SOL");
+  const std::string& argument = options.cases[0];
+  const std::string InputName = FormCaseName(argument, ".PRN");
+  const std::string ReportName = FormCaseName(argument, ".SOL");
 
   // 6. The input file, opened.
   bool ok = false;
@@ -118,8 +126,41 @@ int RunProgram(const std::vector<std::string>& args, Console& console, ReportFil
   // 16. The input file closed (the report was closed before its rename),
   // and the console's last bytes out.
   if (const int code = inputFile.Close(); code != 0) IoErrorStop(code);
+  console.ShowWarnings();
   console.Flush();
   return ExitSuccess;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
+               Clock clock) {
+  const Options options = ParseOptions(args);
+  if (!options.unknown.empty()) {
+    console.WriteErrorLine("Unknown option \"" + options.unknown + "\". Try \"tevo --help\".");
+    return ExitUsage;
+  }
+  if (options.version) {
+    console.WriteLine(ProgramVersion);
+    console.Flush();
+    return ExitSuccess;
+  }
+
+  // A quiet run of a case writes its screen nowhere; the usage screen is
+  // still shown.
+  std::optional<QuietDevice> quietDevice;
+  std::optional<Console> quietConsole;
+  if (options.quiet && !options.help && options.cases.size() == 1) {
+    quietDevice.emplace(console.Device());
+    quietConsole.emplace(*quietDevice);
+  }
+  Console& screen = quietConsole ? *quietConsole : console;
+  try {
+    return RunCase(options, screen, report, clock);
+  } catch (...) {
+    screen.ShowWarnings();  // before the stop's message
+    throw;
+  }
 }
 
 }  // namespace tevo

@@ -19,12 +19,10 @@ using Clock = DateTime (*)();
 // a worded message.
 std::unique_ptr<Network> AllocateNetwork();
 
-// True for the arguments that ask for the usage screen alone: --help, -h.
-bool AsksForHelp(const std::vector<std::string>& args);
-
-// Runs the case named by args (the arguments after the program name) and
-// returns the exit code: 0 when the report was written or help was asked for,
-// 2 after the usage screen for a wrong argument count. The report's temporary
+// Runs the command line args (the arguments after the program name: options,
+// then the case name) and returns the exit code: 0 when the report was
+// written, or for --help and --version; 2 for an unknown option, and after
+// the usage screen for a case count other than one. The report's temporary
 // file lives in report, which the caller discards on a stop.
 int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
                Clock clock);

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tevo {
 
@@ -96,11 +97,28 @@ void Console::ReadLine() {
 }
 
 void Console::WriteError(std::string_view text) {
+  ShowWarnings();
   device_.Flush();  // keep the order of the two streams
   std::string message = "\a\n";
   message.append(text);
   message.push_back('\n');
   device_.Err(message);
+}
+
+void Console::WriteErrorLine(std::string_view text) {
+  device_.Flush();
+  std::string line(text);
+  line.push_back('\n');
+  device_.Err(line);
+}
+
+void Console::Warn(std::string text) { warnings_.push_back(std::move(text)); }
+
+void Console::ShowWarnings() {
+  // Taken out first: a failed write must not show them twice.
+  const std::vector<std::string> warnings = std::move(warnings_);
+  warnings_.clear();
+  for (const std::string& warning : warnings) WriteErrorLine(warning);
 }
 
 void Console::Flush() { device_.Flush(); }

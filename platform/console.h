@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tevo {
 
@@ -61,11 +62,21 @@ class Console {
   void ReadKey();
   void ReadLine();
 
-  // A worded error message: bell, line end, text, line end, on standard error.
+  // A worded error message: bell, line end, text, line end, on standard error,
+  // after the warnings that are still held.
   void WriteError(std::string_view text);
+  // One more line of an error message (no bell), on standard error.
+  void WriteErrorLine(std::string_view text);
+
+  // A warning line for standard error, held until ShowWarnings or the next
+  // error message: a terminal's screen is cleared on the way, so the warnings
+  // come where the user still sees them.
+  void Warn(std::string text);
+  void ShowWarnings();
 
   void Flush();
   bool IsTerminal() const { return terminal_; }
+  ConsoleDevice& Device() const { return device_; }
 
  private:
   void Advance();   // one column written
@@ -77,6 +88,7 @@ class Console {
   int x_ = 1;
   int y_ = 1;
   bool plainLineHasText_ = false;  // plain back end: the output line is not empty
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace tevo

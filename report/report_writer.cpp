@@ -5,6 +5,7 @@
 
 #include "driver/console_routines.h"
 #include "report/number_format.h"
+#include "report/program_version.h"
 
 namespace tevo {
 
@@ -24,7 +25,8 @@ void Line(ReportTarget& out, std::string_view text) {
 
 void Heading(const Network& net, ReportTarget& out, std::string_view InputName,
              const DateTime& now) {
-  std::string text = "   AC LOAD OUTPUT: TEVO V1.11  ";
+  std::string text = "   AC LOAD OUTPUT: ";
+  text.append(ProgramVersion).append("  ");
   text.append(IntegerForm(now.month, 0)).append("/");
   text.append(IntegerForm(now.day, 0)).append("/");
   text.append(IntegerForm(now.year, 0)).append("  ");

@@ -38,15 +38,6 @@ struct InProcessRun {
   }
 };
 
-TEST(AsksForHelp, OnlyASingleHelpArgument) {
-  EXPECT_TRUE(AsksForHelp({"--help"}));
-  EXPECT_TRUE(AsksForHelp({"-h"}));
-  EXPECT_FALSE(AsksForHelp({"-H"}));
-  EXPECT_FALSE(AsksForHelp({"help"}));
-  EXPECT_FALSE(AsksForHelp({"-h", "x"}));
-  EXPECT_FALSE(AsksForHelp({}));
-}
-
 TEST(RunProgram, AMissingInputStopsAtItsOpenWithTheFormedName) {
   ScratchDir dir;
   const std::string base = dir.Path().string() + "/";

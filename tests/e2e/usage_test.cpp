@@ -1,5 +1,5 @@
-// The usage screen of the real binary: shown for --help, -h and any argument
-// count but one, with the key wait after line 23; its sample case solves.
+// The usage screen of the real binary: shown for any argument count but one,
+// with the key wait after line 23; its sample case solves.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -35,8 +35,7 @@ TEST_P(UsageScreenTest, ShowsTheWholeScreenAndOpensNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageScreenTest,
-                         ::testing::Values(UsageCase{{}, 2}, UsageCase{{"ONE", "TWO"}, 2},
-                                           UsageCase{{"--help"}, 0}, UsageCase{{"-h"}, 0}));
+                         ::testing::Values(UsageCase{{}, 2}, UsageCase{{"ONE", "TWO"}, 2}));
 
 TEST(UsageScreen, WaitsForOneKeyAndDoesNotHangWhenStandardInputIsClosed) {
   ScratchDir dir;

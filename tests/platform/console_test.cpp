@@ -171,6 +171,23 @@ TEST(Console, ErrorsGoToStandardErrorAfterTheOutputIsFlushed) {
   EXPECT_EQ(device.flushes, 1);
 }
 
+TEST(Console, WarningsWaitForTheEndOrComeBeforeTheNextError) {
+  MemoryDevice device;
+  Console console(device);
+  console.Warn("Warning: one");
+  console.Warn("Warning: two");
+  EXPECT_EQ(device.err, "");
+  console.WriteError("Fatal Error: x");
+  console.WriteErrorLine("  where");
+  EXPECT_EQ(device.err, "Warning: one\nWarning: two\n\a\nFatal Error: x\n  where\n");
+  device.err.clear();
+  console.Warn("Warning: three");
+  console.ShowWarnings();
+  console.ShowWarnings();  // each warning is shown once
+  EXPECT_EQ(device.err, "Warning: three\n");
+  EXPECT_EQ(device.out, "");
+}
+
 TEST(Console, KeyAndLineWaitsFlushFirst) {
   MemoryDevice device;
   Console console(device);

@@ -1,0 +1,65 @@
+#include "driver/options.h"
+
+#include <array>
+
+namespace tevo {
+
+namespace {
+
+constexpr std::array Table{
+    OptionRow{"-h", "--help", "this screen and the options", &Options::help},
+    OptionRow{"", "--version", "the program's name and version", &Options::version},
+    OptionRow{"-q", "--quiet",
+              "nothing on standard output; errors and warnings still on standard error",
+              &Options::quiet},
+};
+
+constexpr std::string_view EndOfOptions = "--";
+
+const OptionRow* FindOption(std::string_view arg) {
+  for (const OptionRow& row : Table) {
+    if (arg == row.longName || (!row.shortName.empty() && arg == row.shortName)) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() { return Table; }
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == EndOfOptions) {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;  // the case name
+    const OptionRow* row = FindOption(arg);
+    if (row == nullptr) {
+      options.unknown = arg;
+      return options;
+    }
+    options.*(row->setting) = true;
+  }
+  options.cases.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return options;
+}
+
+std::vector<std::string> OptionHelpLines() {
+  std::vector<std::string> lines{"Options, before <filename>:"};
+  for (const OptionRow& row : Table) {
+    std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
+    names.append(row.longName);
+    names.resize(16, ' ');
+    lines.push_back("  " + names + std::string(row.help));
+  }
+  std::string end(EndOfOptions);
+  end.resize(16, ' ');
+  lines.push_back("  " + end + "ends the options (for a case name that starts with -)");
+  return lines;
+}
+
+}  // namespace tevo

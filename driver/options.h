@@ -1,0 +1,41 @@
+// The command line: options before the case name, "--" ending them. Each
+// option is one row of a table that gives its names, its help line and the
+// setting it switches on.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tevo {
+
+// What the command line asks for.
+struct Options {
+  bool help = false;     // the usage screen and the option list
+  bool version = false;  // the version line
+  bool quiet = false;    // nothing on standard output
+  std::vector<std::string> cases;  // the arguments after the options
+  std::string unknown;   // the first argument that looked like an option and is none
+};
+
+struct OptionRow {
+  std::string_view shortName;  // "-q", or "" when there is none
+  std::string_view longName;   // "--quiet"
+  std::string_view help;       // what the option does, for the option list
+  bool Options::*setting;      // the setting it switches on
+};
+
+// The options, in the order of the option list.
+std::span<const OptionRow> OptionTable();
+
+// Reads the options from the front of args (the arguments after the program
+// name). An argument that starts with "-" (a lone "-" is a name) before "--"
+// or the first name is an option; the first one that the table does not know
+// stops the reading and is kept in unknown.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// The option list that follows the usage screen for --help, one line each.
+std::vector<std::string> OptionHelpLines();
+
+}  // namespace tevo

@@ -1,0 +1,121 @@
+// The options of the real binary: --version, --help's option list, -q, "--"
+// and an unknown option; each checked with its streams, exit code and files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/usage_text.h"
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+namespace {
+
+std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
+
+// The report less its first line, which holds the time of the run.
+std::string Body(const std::string& report) { return report.substr(report.find('\n') + 1); }
+
+TEST(Options, VersionShowsTheNameAndVersionAndReadsNothing) {
+  ScratchDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--version", "case1"}, {"-q", "--version"}}) {
+    const RunResult run = RunTevo(args, dir.Path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "TEVO V1.11\n");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(Options, AnUnknownOptionIsNamedAndExitsWith2) {
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", Sample());
+  for (const char* option : {"-x", "--verbose", "-qh", "--HELP"}) {
+    const RunResult run = RunTevo({option, "case1"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 2) << option;
+    EXPECT_EQ(run.out, "") << option;
+    EXPECT_EQ(run.err, std::string("Unknown option \"") + option + "\". Try \"tevo --help\".\n");
+  }
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"CASE1.PRN"});
+}
+
+TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
+  ScratchDir dir;
+  for (const char* option : {"-h", "--help"}) {
+    const RunResult run = RunTevo({option}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string screen = UsageScreen("");
+    ASSERT_EQ(run.out.substr(0, screen.size()), screen);
+    EXPECT_EQ(run.out.substr(screen.size()),
+              "\n"
+              "Options, before <filename>:\n"
+              "  -h, --help      this screen and the options\n"
+              "      --version   the program's name and version\n"
+              "  -q, --quiet     nothing on standard output; errors and warnings still on "
+              "standard error\n"
+              "  --              ends the options (for a case name that starts with -)\n");
+  }
+  EXPECT_TRUE(dir.List().empty());
+}
+
+TEST(Options, QuietWritesTheSameReportAndNothingOnStandardOutput) {
+  ScratchDir loud, quiet;
+  loud.Write("SAMPLE.PRN", Sample());
+  quiet.Write("SAMPLE.PRN", Sample());
+  const RunResult normal = RunTevo({"SAMPLE"}, loud.Path());
+  ASSERT_EQ(normal.exitCode, 0);
+  for (const char* option : {"-q", "--quiet"}) {
+    const RunResult run = RunTevo({option, "SAMPLE"}, quiet.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Body(quiet.Read("SAMPLE.SOL")), Body(loud.Read("SAMPLE.SOL")));
+  }
+}
+
+TEST(Options, QuietSkipsTheReviewPagesAndStillShowsErrors) {
+  ScratchDir dir;
+  std::string review = Sample();
+  review.replace(review.find(" 6 N"), 4, " 6 Y");
+  dir.Write("REVIEW.PRN", review);
+  dir.Write("BAD.PRN", "NBUS 6 N\r\nLINKS 11\r\n");
+  RunOptions keys;
+  keys.stdinText = "";  // no key to give: a wait would end at once anyway
+  const RunResult run = RunTevo({"-q", "review"}, dir.Path(), keys);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(dir.Exists("REVIEW.SOL"));
+
+  const RunResult bad = RunTevo({"-q", "bad"}, dir.Path());
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err.rfind("\a\nFatal Error: Second Row Must List Number of Links\n", 0), 0u)
+      << bad.err;
+  EXPECT_FALSE(dir.Exists("BAD.SOL"));
+}
+
+TEST(Options, DoubleDashLetsACaseNameStartWithADash) {
+  ScratchDir dir;
+  dir.Write("-CASE.PRN", Sample());
+  const RunResult run = RunTevo({"--", "-case"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Output saved in file -CASE.SOL\n"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("-CASE.SOL"));
+}
+
+TEST(Options, ACaseCountOtherThanOneAfterTheOptionsShowsTheUsageScreen) {
+  ScratchDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--"}, {"a", "-q"}, {"--", "a", "b"}}) {
+    const RunResult run = RunTevo(args, dir.Path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, UsageScreen(""));
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(dir.List().empty());
+}
+
+}  // namespace
+}  // namespace tevo::testing
