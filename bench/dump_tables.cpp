@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/bench_cases.h"
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "solver/newton.h"
 #include "solver/ybus_pattern.h"
 

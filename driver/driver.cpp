@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "driver/console_routines.h"
+#include "console/console_routines.h"
+#include "console/run_stop.h"
 #include "driver/options.h"
-#include "driver/run_stop.h"
 #include "network/reader.h"
 #include "platform/case_names.h"
 #include "platform/quiet_device.h"

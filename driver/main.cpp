@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "console/run_stop.h"
+#include "console/std_device.h"
 #include "driver/driver.h"
-#include "driver/run_stop.h"
 #include "platform/case_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process_setup.h"
-#include "platform/std_device.h"
 
 namespace {
 

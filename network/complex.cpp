@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 
 namespace tevo {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "driver/console_routines.h"
-#include "driver/run_stop.h"
+#include "console/console_routines.h"
+#include "console/run_stop.h"
 #include "network/reader.h"
 
 namespace tevo {

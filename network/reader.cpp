@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console_routines.h"
+#include "console/console_routines.h"
 #include "network/admittance.h"
 #include "network/reader.h"
 

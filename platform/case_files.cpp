@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/case_names.h"
+#include "platform/descriptors.h"
 #include "platform/signal_cleanup.h"
-#include "platform/std_device.h"
 
 namespace tevo {
 

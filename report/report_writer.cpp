@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/console_routines.h"
+#include "console/console_routines.h"
 #include "report/number_format.h"
 #include "report/program_version.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/console_routines.h"
+#include "console/console_routines.h"
 #include "network/network.h"
 
 namespace tevo {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <span>
 
-#include "driver/console_routines.h"
-#include "driver/run_stop.h"
+#include "console/console_routines.h"
+#include "console/run_stop.h"
 #include "solver/results.h"
 #include "solver/ybus_pattern.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 
 namespace tevo {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "solver/injections.h"
 #include "solver/jacobian.h"
 #include "solver/lu.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "console/run_stop.h"
 #include "driver/driver.h"
-#include "driver/run_stop.h"
 #include "network/network.h"
 #include "support/memory_device.h"
 

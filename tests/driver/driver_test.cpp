@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "support/memory_device.h"
 #include "support/run_tevo.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "network/reader.h"
 #include "support/memory_device.h"
 

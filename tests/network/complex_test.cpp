@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 
 namespace tevo {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "network/reader.h"
 #include "support/memory_device.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "network/reader.h"
 #include "support/memory_device.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "solver/case_builder.h"
 #include "solver/gauss_seidel.h"
 #include "support/memory_device.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "solver/lu.h"
 #include "support/memory_device.h"
 

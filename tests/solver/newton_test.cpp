@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "solver/case_builder.h"
 #include "solver/gauss_seidel.h"
 #include "solver/newton.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "solver/case_builder.h"
 #include "solver/results.h"
 

@@ -1,10 +1,10 @@
-#include "driver/console_routines.h"
+#include "console/console_routines.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 #include "support/memory_device.h"
 #include "support/screen_grid.h"
 

@@ -33,7 +33,4 @@ class StdDevice : public ConsoleDevice {
   std::string pending_;
 };
 
-// Writes all of bytes to fd, retrying after signals; returns 0 or the errno.
-int WriteAll(int fd, std::string_view bytes);
-
 }  // namespace tevo

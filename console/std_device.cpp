@@ -1,10 +1,7 @@
-#include "platform/std_device.h"
+#include "console/std_device.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
+#include "platform/descriptors.h"
 #include "platform/key_reader.h"
 
 namespace tevo {
@@ -16,19 +13,7 @@ constexpr std::size_t BufferLimit = 1 << 16;
 
 }  // namespace
 
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-StdDevice::StdDevice() : StdDevice(1, 2, 0, ::isatty(1) == 1) {}
+StdDevice::StdDevice() : StdDevice(1, 2, 0, tevo::IsTerminal(1)) {}
 
 StdDevice::StdDevice(int outFd, int errFd, int inFd, bool terminal)
     : outFd_(outFd), errFd_(errFd), inFd_(inFd), terminal_(terminal) {}

@@ -1,9 +1,9 @@
-#include "driver/console_routines.h"
+#include "console/console_routines.h"
 
 #include <cstdio>
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 
 namespace tevo {
 

@@ -1,4 +1,4 @@
-#include "platform/std_device.h"
+#include "console/std_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/run_stop.h"
+#include "console/run_stop.h"
 
 namespace tevo {
 namespace {
