@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Records what a build produces on every fixture and on a corpus of generated
-# networks: the .SOL, standard output and standard error of the real binary
-# (with the heading's date and time masked), its exit code, and every table
-# of the in-process solve in hexadecimal. Two recordings are compared with
-# `diff -r`; an optimisation must leave them identical.
+# networks, for comparing two builds with `diff -r`. The golden runs in ctest
+# already pin the printed bytes of the fixtures and of 200 generated networks;
+# this adds what they cannot see: every table of the in-process solve in
+# hexadecimal (the bits the report's rounding hides), on a corpus of any size
+# (2000 networks by default), beside the runs' .SOL, standard output, standard
+# error and exit code (from tevo_fixed_clock, so the headings match). An
+# optimisation must leave two recordings identical.
 #   bench/record.sh BUILD_DIR OUT_DIR [CORPUS_COUNT]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,26 +27,24 @@ for dir in cases input slow; do
 done
 "$build/tests/robustness/robustness_write_cases" "$inputs/corpus" 1 "$count" > "$out/corpus.txt"
 
-mask() { sed -E 's#(AC LOAD OUTPUT: TEVO V[0-9.]+  ).*#\1<date>#'; }
-
 run_one() {
   local file="$1" name scratch rc
   name="$(basename "$(dirname "$file")")_$(basename "$file" .PRN)"
   scratch="$(mktemp -d)"
   cp "$file" "$scratch/CASE.PRN"
   rc=0
-  (cd "$scratch" && "$build/tevo" CASE < /dev/null > stdout 2> stderr) || rc=$?
+  (cd "$scratch" && "$build/tests/golden/tevo_fixed_clock" CASE < /dev/null > stdout 2> stderr) || rc=$?
   {
     echo "exit $rc"
-    echo "--- stdout"; mask < "$scratch/stdout"
+    echo "--- stdout"; cat "$scratch/stdout"
     echo "--- stderr"; cat "$scratch/stderr"
-    echo "--- report"; if [ -e "$scratch/CASE.SOL" ]; then mask < "$scratch/CASE.SOL"; else echo "(none)"; fi
+    echo "--- report"; if [ -e "$scratch/CASE.SOL" ]; then cat "$scratch/CASE.SOL"; else echo "(none)"; fi
     echo "--- folder"; ls "$scratch"
   } > "$out/runs/$name.txt"
   "$build/bench/tevo_dump" "$file" | sed 1d > "$out/tables/$name.txt"
   rm -rf "$scratch"
 }
-export -f run_one mask
+export -f run_one
 export build out
 find "$inputs" -name '*.PRN' | sort | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1"' _ {}
 echo "recorded $(ls "$out/runs" | wc -l) runs in $out"

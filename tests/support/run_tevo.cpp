@@ -85,14 +85,15 @@ RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::p
     ::lseek(inFd, 0, SEEK_SET);
   }
 
+  const std::string program = options.program.empty() ? TEVO_BINARY : options.program;
   std::vector<std::string> argvText;
   if (options.shellPrefix.empty()) {
-    argvText.push_back(TEVO_BINARY);
+    argvText.push_back(program);
     argvText.insert(argvText.end(), args.begin(), args.end());
   } else {
     std::string command = options.shellPrefix + "; exec \"$0\"";
     for (std::size_t i = 0; i < args.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
-    argvText = {"/bin/sh", "-c", command, TEVO_BINARY};
+    argvText = {"/bin/sh", "-c", command, program};
     argvText.insert(argvText.end(), args.begin(), args.end());
   }
   std::vector<char*> argv;

@@ -27,9 +27,11 @@ struct RunOptions {
   // Shell commands run before exec (for example "ulimit -f 1"); when set the
   // program is started through /bin/sh.
   std::string shellPrefix;
+  // The program to run; empty gives this build's tevo.
+  std::string program;
 };
 
-// Runs the tevo binary of this build in cwd.
+// Runs the tevo binary of this build (or options.program) in cwd.
 RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const RunOptions& options = {});
 
