@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "network/reader.h"
+#include "network/settings.h"
 #include "report/report_writer.h"
 #include "solver/gauss_seidel.h"
 #include "solver/newton.h"
@@ -14,12 +15,6 @@
 namespace tevo::bench {
 
 namespace {
-
-// The driver's fixed tolerances and limits.
-constexpr double GaussSeidelTol = 1.0E-6;
-constexpr int GaussSeidelMaxIter = 2000;
-constexpr double NewtonTol = 1.0E-9;
-constexpr int NewtonMaxIter = 500;
 
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

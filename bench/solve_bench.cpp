@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_cases.h"
+#include "network/settings.h"
 #include "solver/injections.h"
 #include "solver/jacobian.h"
 #include "solver/lu.h"
@@ -50,7 +51,7 @@ void RunStage(benchmark::State& state, const BenchCase& c,
   state.counters["links"] = net->NLink;
   state.counters["gs_sweeps"] = sweeps;
   state.counters["newton_steps"] = counter.LastStep();
-  state.counters["warned"] = net->NewtonIter == 500 ? 1 : 0;
+  state.counters["warned"] = net->NewtonIter == NewtonMaxIter ? 1 : 0;
 }
 
 void Nothing(Network&, Console&) {}

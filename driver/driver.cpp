@@ -9,6 +9,7 @@
 #include "console/run_stop.h"
 #include "driver/options.h"
 #include "network/reader.h"
+#include "network/settings.h"
 #include "platform/case_names.h"
 #include "platform/quiet_device.h"
 #include "report/program_version.h"
@@ -20,11 +21,6 @@
 namespace tevo {
 
 namespace {
-
-constexpr double GaussSeidelTol = 1.0E-6;
-constexpr int GaussSeidelMaxIter = 2000;
-constexpr double NewtonTol = 1.0E-9;
-constexpr int NewtonMaxIter = 500;
 
 // A failed open or create has shown its message already.
 void StopIfFailed(bool ok) {

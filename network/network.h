@@ -10,14 +10,11 @@
 #include <string>
 
 #include "network/complex.h"
+#include "network/settings.h"
 
 namespace tevo {
 
-inline constexpr int MaxBus = 50;
-inline constexpr int MaxLink = 200;
-inline constexpr int MaxEq = 100;  // room of the Newton system (at most 98 used)
 inline constexpr int MaxNameLength = 20;
-inline constexpr double HugeNorm = 1.0E37;
 
 // A square matrix of fixed capacity on the heap, indexed (row, column) from 1.
 // It is allocated once, when the network is created, and never resized. It

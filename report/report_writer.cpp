@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console_routines.h"
+#include "network/settings.h"
 #include "report/number_format.h"
 #include "report/program_version.h"
 
@@ -12,7 +13,6 @@ namespace tevo {
 namespace {
 
 // The Newton iteration's step limit: a run that reached it did not converge.
-constexpr int NewtonStepLimit = 500;
 constexpr int LinkValueWidth = 8;
 constexpr int ResultValueWidth = 9;
 constexpr int NormWidth = 17;
@@ -68,7 +68,7 @@ void InputLinks(const Network& net, ReportTarget& out) {
 
 void Convergence(const Network& net, ReportTarget& out) {
   out.LineEnd();
-  if (net.NewtonIter == NewtonStepLimit) {
+  if (net.NewtonIter == NewtonMaxIter) {
     out.ScreenBell();
     Line(out, "WARNING: Stopped due to convergence problems.");
   } else {

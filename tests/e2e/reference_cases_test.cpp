@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network/reader.h"
+#include "network/settings.h"
 #include "solver/gauss_seidel.h"
 #include "solver/newton.h"
 #include "support/memory_device.h"
@@ -38,8 +39,8 @@ int NewtonSteps(const std::string& bytes) {
   Console console(device);
   InputText in(bytes);
   ReadNetwork(net, in, console);
-  GaussSeidelStart(net, console, 1.0E-6, 2000);
-  NewtonRaphson(net, console, 1.0E-9, 500);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
   return net.NewtonIter;
 }
 
@@ -58,7 +59,7 @@ TEST_P(ReferenceCaseRun, SolvesAndReportsTheSolution) {
   ASSERT_TRUE(dir.Exists(name + ".SOL"));
 
   const int steps = NewtonSteps(input);
-  ASSERT_LT(steps, 500);
+  ASSERT_LT(steps, NewtonMaxIter);
   char line[64];
   std::snprintf(line, sizeof line, "Solution Found in %7d Newton Iterations ", steps);
   const std::string report = dir.Read(name + ".SOL");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "network/settings.h"
 #include "support/memory_device.h"
 
 namespace tevo {
@@ -182,7 +183,7 @@ TEST(WriteReport, ScreenWithoutReviewShowsTheConvergenceLinesAndNeverWaits) {
 
 TEST(WriteReport, IterationLimitWarnsWithABellOnTheScreen) {
   auto net = ExampleNetwork();
-  net->NewtonIter = 500;
+  net->NewtonIter = NewtonMaxIter;
   net->ConvergeNorm = HugeNorm;
 
   testing::MemoryDevice fileDevice;

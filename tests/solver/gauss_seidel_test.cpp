@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/run_stop.h"
+#include "network/settings.h"
 #include "solver/case_builder.h"
 #include "solver/gauss_seidel.h"
 #include "support/memory_device.h"
@@ -70,7 +71,7 @@ TEST(GaussSeidel, ABusWithoutLinksStops) {
   BuildCase(net, 1, 1.0, {{'L', 0, 0}, {'L', -0.1, 0}, {'L', -0.1, 0}}, {{1, 2, 0.1, 0.2, 0.0}});
   testing::MemoryDevice device;
   Console console(device);
-  EXPECT_THROW(GaussSeidelStart(net, console, 1.0E-6, 2000), RunStop);
+  EXPECT_THROW(GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter), RunStop);
 }
 
 TEST(GaussSeidel, SingleBusEndsAfterOneSweep) {
@@ -79,7 +80,7 @@ TEST(GaussSeidel, SingleBusEndsAfterOneSweep) {
   net.Ybus(1, 1) = Complex{0.5, -1.0};
   testing::MemoryDevice device;
   Console console(device);
-  GaussSeidelStart(net, console, 1.0E-6, 2000);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
   EXPECT_EQ(device.out, ".\n");
   EXPECT_EQ(net.NewtonIter, 1);
   EXPECT_EQ(net.ConvergeNorm, 0.0);
@@ -93,12 +94,12 @@ TEST(GaussSeidel, SampleConvergesWithOneDotPerSweep) {
   BuildSample(net);
   testing::MemoryDevice device;
   Console console(device);
-  GaussSeidelStart(net, console, 1.0E-6, 2000);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
   const int sweeps = net.NewtonIter;
   EXPECT_GT(sweeps, 1);
   EXPECT_EQ(device.out, std::string(static_cast<std::size_t>(sweeps), '.') + "\n");
   EXPECT_GT(net.ConvergeNorm, 0.0);
-  EXPECT_LE(net.ConvergeNorm, 1.0E-6);
+  EXPECT_LE(net.ConvergeNorm, GaussSeidelTol);
   EXPECT_EQ(net.V[1].re, 1.05);
   EXPECT_EQ(net.V[1].im, 0.0);
   EXPECT_NEAR(net.Vmag[2], 1.0528, 1e-14);
@@ -126,7 +127,7 @@ std::string RunSample(Network& net, testing::MemoryDevice& device, double tol, i
 TEST(GaussSeidel, MoreSweepsThanTheLimitStop) {
   Network net;
   testing::MemoryDevice device;
-  EXPECT_EQ(RunSample(net, device, 1.0E-6, 3), LimitMessage);
+  EXPECT_EQ(RunSample(net, device, GaussSeidelTol, 3), LimitMessage);
   EXPECT_EQ(device.out, "....");  // the dot of the sweep not done, no line end
 }
 
@@ -135,7 +136,7 @@ TEST(GaussSeidel, AStallRestoresTheBestSweep) {
   // from shrinking; the last sweep is undone.
   Network stalled;
   testing::MemoryDevice device;
-  ASSERT_EQ(RunSample(stalled, device, 0.0, 2000), "");
+  ASSERT_EQ(RunSample(stalled, device, 0.0, GaussSeidelMaxIter), "");
   const int sweeps = stalled.NewtonIter;
   EXPECT_EQ(stalled.ConvergeNorm, 0.0);
   EXPECT_EQ(device.out, std::string(static_cast<std::size_t>(sweeps), '.') + "\n");

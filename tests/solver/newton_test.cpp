@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/run_stop.h"
+#include "network/settings.h"
 #include "solver/case_builder.h"
 #include "solver/gauss_seidel.h"
 #include "solver/newton.h"
@@ -25,13 +26,13 @@ void Solve(Network& net, Console& console) {
   console.WriteLn();
   console.WriteLn();
   console.Write("Working...");
-  GaussSeidelStart(net, console, 1.0E-6, 2000);
-  NewtonRaphson(net, console, 1.0E-9, 500);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
 }
 
 void ExpectSolved(const Network& net) {
-  EXPECT_LT(net.NewtonIter, 500);
-  EXPECT_LE(net.ConvergeNorm, 1.0E-9);
+  EXPECT_LT(net.NewtonIter, NewtonMaxIter);
+  EXPECT_LE(net.ConvergeNorm, NewtonTol);
   for (int p = 2; p <= net.NBus; ++p) {
     const int k = net.BusOrder[p];
     EXPECT_LT(std::fabs(net.Sspec[k].re - net.Pcalc[k]), 1e-8) << "bus " << k;
@@ -85,8 +86,8 @@ TEST(Newton, OnATerminalEachStepMovesTheCursorBack) {
   Console console(device);
   console.GotoXY(1, 7);
   console.Write("Working...");
-  GaussSeidelStart(net, console, 1.0E-6, 2000);
-  NewtonRaphson(net, console, 1.0E-9, 500);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
   const std::size_t start = device.out.find("\n") + 1;
   EXPECT_EQ(device.out.substr(start), "\x1b[8;1H" + StepTexts(net.NewtonIter, "\x1b[8;1H"));
 }
@@ -97,7 +98,7 @@ TEST(Newton, SingleBusConvergesInOneStep) {
   net.Ybus(1, 1) = Complex{0.2, -0.4};
   testing::MemoryDevice device;
   Console console(device);
-  NewtonRaphson(net, console, 1.0E-9, 500);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
   EXPECT_EQ(net.NewtonIter, 1);
   EXPECT_EQ(net.ConvergeNorm, 0.0);
   EXPECT_EQ(device.out, "Newton Step 1");
@@ -130,8 +131,8 @@ TEST(Newton, ANormThatIsNotFiniteIsAFailure) {
     net.Sspec[5].im = q;
     testing::MemoryDevice device;
     Console console(device);
-    NewtonRaphson(net, console, 1.0E-9, 500);
-    EXPECT_EQ(net.NewtonIter, 500) << q;
+    NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+    EXPECT_EQ(net.NewtonIter, NewtonMaxIter) << q;
     EXPECT_FALSE(std::isfinite(net.ConvergeNorm)) << q;
     EXPECT_EQ(device.out, "Newton Step 1") << q;
   }
@@ -144,8 +145,8 @@ TEST(Newton, VoltagesThatAreNotNumbersAreAFailureNotASingularMatrix) {
   net.V[5] = Complex{std::numeric_limits<double>::quiet_NaN(), 0.0};
   testing::MemoryDevice device;
   Console console(device);
-  NewtonRaphson(net, console, 1.0E-9, 500);
-  EXPECT_EQ(net.NewtonIter, 500);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  EXPECT_EQ(net.NewtonIter, NewtonMaxIter);
   EXPECT_TRUE(std::isnan(net.ConvergeNorm));
   EXPECT_EQ(device.out, "Newton Step 1");
   EXPECT_EQ(device.linesRead, 0);
@@ -156,18 +157,18 @@ TEST(Newton, TheStepLimitEndsWithTheLastCorrectionsApplied) {
   BuildSample(limited);
   testing::MemoryDevice device;
   Console console(device);
-  NewtonRaphson(limited, console, 1.0E-9, 2);
+  NewtonRaphson(limited, console, NewtonTol, 2);
   EXPECT_EQ(limited.NewtonIter, 2);
-  EXPECT_GT(limited.ConvergeNorm, 1.0E-9);
+  EXPECT_GT(limited.ConvergeNorm, NewtonTol);
 
   // The third step of a longer run starts from what the two steps left.
   Network longer;
   BuildSample(longer);
-  NewtonRaphson(longer, console, 1.0E-9, 3);
+  NewtonRaphson(longer, console, NewtonTol, 3);
   Network restarted;
   BuildSample(restarted);
   for (int k = 1; k <= restarted.NBus; ++k) restarted.V[k] = limited.V[k];
-  NewtonRaphson(restarted, console, 1.0E-9, 1);
+  NewtonRaphson(restarted, console, NewtonTol, 1);
   EXPECT_NEAR(restarted.ConvergeNorm, longer.ConvergeNorm, 1e-12);
 }
 
@@ -177,7 +178,7 @@ TEST(Newton, ASingularJacobianPausesThenStops) {
   BuildCase(net, 1, 1.0, {{'L', 0, 0}, {'L', -0.1, 0}, {'L', 0, 0}}, {{1, 2, 0.1, 0.2, 0.01}});
   testing::MemoryDevice device;
   Console console(device);
-  EXPECT_THROW(NewtonRaphson(net, console, 1.0E-9, 500), RunStop);
+  EXPECT_THROW(NewtonRaphson(net, console, NewtonTol, NewtonMaxIter), RunStop);
   // The pause stands on a line of its own below the step text.
   EXPECT_EQ(device.out, "Newton Step 1\npause in LUDCMP - singular matrix\n");
   EXPECT_EQ(device.linesRead, 1);

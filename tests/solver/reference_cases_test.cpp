@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/reader.h"
+#include "network/settings.h"
 #include "solver/gauss_seidel.h"
 #include "solver/json_value.h"
 #include "solver/newton.h"
@@ -53,16 +54,16 @@ TEST_P(ReferenceCase, AgreesWithTheIndependentSolution) {
   InputText in(testing::ReadFile(prn));
   ReadNetwork(net, in, console);
   device.out.clear();
-  GaussSeidelStart(net, console, 1.0E-6, 2000);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
   const auto sweeps = std::count(device.out.begin(), device.out.end(), '.');
-  NewtonRaphson(net, console, 1.0E-9, 500);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
   std::cout << GetParam() << ": " << sweeps << " Gauss-Seidel sweeps, " << net.NewtonIter
             << " Newton steps, norm " << net.ConvergeNorm << "\n";
   RecordProperty("GaussSeidelSweeps", static_cast<int>(sweeps));
   RecordProperty("NewtonSteps", net.NewtonIter);
 
-  ASSERT_LT(net.NewtonIter, 500);
-  ASSERT_LE(net.ConvergeNorm, 1.0E-9);
+  ASSERT_LT(net.NewtonIter, NewtonMaxIter);
+  ASSERT_LE(net.ConvergeNorm, NewtonTol);
 
   const auto& buses = ref["buses"].Array();
   ASSERT_EQ(static_cast<int>(buses.size()), net.NBus);

@@ -1,0 +1,26 @@
+// The run's fixed settings: the capacities of the tables, the tolerances and
+// limits of the two iterations, and the norm that stands for "none yet".
+// The driver, the report writer, the benchmarks and the tests read them here.
+#pragma once
+
+namespace tevo {
+
+// Capacities.
+inline constexpr int MaxBus = 50;
+inline constexpr int MaxLink = 200;
+inline constexpr int MaxEq = 100;  // room of the Newton system (at most 98 used)
+
+// The Gauss-Seidel start: its tolerance and its sweep limit (a run that needs
+// more sweeps stops with a fatal error).
+inline constexpr double GaussSeidelTol = 1.0E-6;
+inline constexpr int GaussSeidelMaxIter = 2000;
+
+// The Newton-Raphson iteration: its tolerance and its step limit (a run that
+// reaches the limit, or stalls, reports the step count as the limit and warns).
+inline constexpr double NewtonTol = 1.0E-9;
+inline constexpr int NewtonMaxIter = 500;
+
+// The norm before any is computed; the report prints it as UNBOUNDED.
+inline constexpr double HugeNorm = 1.0E37;
+
+}  // namespace tevo
