@@ -1,0 +1,31 @@
+# What `cmake --install` puts, and the `programs` target that builds the
+# programs alone (the README's run command): the programs, the README, the
+# licence and the sample case. The manual pages are installed by man/.
+include(GNUInstallDirs)
+
+# The importer joins the programs wherever the build defines it. The list is
+# kept in the cache, where the checks of an installed tree read it.
+set(programs tevo)
+if(TARGET tevo-import)
+  list(APPEND programs tevo-import)
+endif()
+set(TEVO_PROGRAMS ${programs} CACHE INTERNAL "The programs that are built and installed")
+
+add_custom_target(programs)
+add_dependencies(programs ${TEVO_PROGRAMS})
+
+# A Release build installs stripped programs without `--strip` being asked for.
+install(CODE [[
+  if(CMAKE_INSTALL_CONFIG_NAME STREQUAL "Release")
+    set(CMAKE_INSTALL_DO_STRIP TRUE)
+  endif()
+]])
+install(TARGETS ${TEVO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES examples/SAMPLE.PRN DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+if(TEVO_TESTS)
+  # Installs into a scratch prefix, then checks the tree and the installed run.
+  add_test(NAME install_tree
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installed.sh ${CMAKE_BINARY_DIR})
+endif()

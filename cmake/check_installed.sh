@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Checks an installed tree (a `cmake --install` prefix, or /usr inside an
+# unpacked package) against the build it came from: exactly the expected files,
+# the programs stripped in a Release build, byte copies of the documents, man
+# pages that render without warnings, and an installed tevo that solves the
+# sample case as the built one does.
+# Usage: check_installed.sh BUILD_DIR [PREFIX]
+# Without PREFIX, the build is first installed into a scratch prefix.
+set -euo pipefail
+build=$(realpath "$1")
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+source_dir=$(cache CMAKE_HOME_DIRECTORY)
+build_type=$(cache CMAKE_BUILD_TYPE)
+IFS=';' read -ra programs <<<"$(cache TEVO_PROGRAMS)"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+if (($# > 1)); then
+  prefix=$(realpath "$2")
+else
+  prefix=$scratch/prefix
+  cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+    { cat "$scratch/install.log"; exit 1; }
+fi
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+expected=(share/doc/tevo/README.md share/doc/tevo/LICENSE share/doc/tevo/examples/SAMPLE.PRN)
+for program in "${programs[@]}"; do
+  expected+=("bin/$program" "share/man/man1/$program.1")
+done
+printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
+(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$scratch/found"
+diff -u "$scratch/expected" "$scratch/found" || fail "the installed files differ (- expected, + found)"
+
+cmp "$source_dir/README.md" "$prefix/share/doc/tevo/README.md" || fail "README.md is not the source's"
+cmp "$source_dir/LICENSE" "$prefix/share/doc/tevo/LICENSE" || fail "LICENSE is not the source's"
+cmp "$source_dir/examples/SAMPLE.PRN" "$prefix/share/doc/tevo/examples/SAMPLE.PRN" ||
+  fail "SAMPLE.PRN is not the source's"
+
+for program in "${programs[@]}"; do
+  [[ -x $prefix/bin/$program ]] || fail "bin/$program is not executable"
+  if [[ $build_type == Release ]] && readelf -S "$prefix/bin/$program" | grep -q '\.symtab'; then
+    fail "bin/$program is not stripped"
+  fi
+  page=$prefix/share/man/man1/$program.1
+  if ! man --warnings -E UTF-8 -l "$page" >"$scratch/page" 2>"$scratch/warnings" ||
+     [[ -s $scratch/warnings || ! -s $scratch/page ]]; then
+    fail "man -l $page:"
+    cat "$scratch/warnings"
+  fi
+done
+
+# The installed tevo and the built one on the same case, from folders of the
+# same name: the same console text, exit code and report, the heading's time
+# of day aside.
+for side in installed built; do
+  mkdir -p "$scratch/$side/case"
+  cp "$prefix/share/doc/tevo/examples/SAMPLE.PRN" "$scratch/$side/case/"
+done
+tevo_installed=$prefix/bin/tevo tevo_built=$build/tevo
+for side in installed built; do
+  program=tevo_$side
+  status=0
+  (cd "$scratch/$side" && "${!program}" case/sample </dev/null >stdout 2>stderr) || status=$?
+  echo "$status" >"$scratch/$side/status"
+  grep -v '^   AC LOAD OUTPUT: ' "$scratch/$side/case/SAMPLE.SOL" >"$scratch/$side/report" ||
+    fail "$side tevo wrote no report"
+done
+[[ $(cat "$scratch/installed/status") == 0 ]] || fail "installed tevo exited with $(cat "$scratch/installed/status")"
+grep -q 'Solution Found in' "$scratch/installed/report" || fail "the installed tevo's report shows no solution"
+for file in status stdout stderr report; do
+  cmp "$scratch/built/$file" "$scratch/installed/$file" || fail "installed and built tevo differ in $file"
+done
+exit $failed

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Checks a manual page: man-db renders it without a single warning, it has
+# the usual sections, and it describes every option the program's --help
+# names.
+# Usage: check_page.sh PAGE PROGRAM
+set -euo pipefail
+page=$1 program=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+status=0
+man --warnings -E UTF-8 -l "$page" >"$scratch/page" 2>"$scratch/warnings" || status=$?
+if ((status)) || [[ -s $scratch/warnings ]]; then
+  echo "man -l $page: exit $status, warnings:"
+  cat "$scratch/warnings"
+  exit 1
+fi
+# The rendered text, without the overstrikes man uses for bold on a pipe.
+sed -e 's/.\x08//g' "$scratch/page" >"$scratch/text"
+
+failed=0
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  if ! grep -qx "$section" "$scratch/text"; then
+    echo "section missing: $section"
+    failed=1
+  fi
+done
+
+# The OPTIONS section runs up to the next heading.
+sed -n '/^OPTIONS$/,/^[A-Z][A-Z ]*$/p' "$scratch/text" >"$scratch/options"
+"$program" --help </dev/null >"$scratch/help" 2>&1 || true
+for option in $(grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' "$scratch/help" |
+                grep -oE -- '--?[[:alpha:]][[:alnum:]-]*' | sort -u); do
+  if ! grep -qE -- "(^|[^[:alnum:]-])$option([^[:alnum:]-]|$)" "$scratch/options"; then
+    echo "option of $program --help not in OPTIONS: $option"
+    failed=1
+  fi
+done
+exit $failed
