@@ -7,9 +7,21 @@
 
 namespace tevo {
 
-void FatalError(std::string_view text) {
+namespace {
+
+std::string FatalText(std::string_view text) {
   std::string message = "Fatal Error: ";
   message.append(text.substr(0, MaxMessageLength));
+  return message;
+}
+
+}  // namespace
+
+void FatalError(std::string_view text) { throw RunStop(FatalText(text)); }
+
+void FatalError(std::string_view text, std::string_view location) {
+  std::string message = FatalText(text);
+  message.append("\n").append(location);
   throw RunStop(message);
 }
 

@@ -13,6 +13,8 @@ inline constexpr std::size_t MaxMessageLength = 255;
 // Ends the run with "Fatal Error: " + text (cut to 255 characters) as its
 // worded message; the driver shows it and exits with code 1.
 [[noreturn]] void FatalError(std::string_view text);
+// The same with one more line after it: where in the input the error is.
+[[noreturn]] void FatalError(std::string_view text, std::string_view location);
 
 // ok := (code == 0). A nonzero code shows, on standard error, a bell, a line
 // end, text + "...IO Error #" + the code in 3 columns (cut to 255

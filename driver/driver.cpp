@@ -87,7 +87,7 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   // 9. The case, read into the tables.
   std::string inputBytes;
   if (const int code = inputFile.ReadAll(inputBytes); code != 0) IoErrorStop(code);
-  InputText input(std::move(inputBytes));
+  InputText input(std::move(inputBytes), InputName);
   ReadNetwork(net, input, console);
 
   // 10. The input and starting state on the screen.

@@ -10,7 +10,8 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 }  // namespace
 
-InputText::InputText(std::string bytes) : bytes_(std::move(bytes)) {
+InputText::InputText(std::string bytes, std::string name)
+    : bytes_(std::move(bytes)), name_(std::move(name)) {
   // Everything from the first Ctrl-Z on is past the end of the file.
   end_ = bytes_.find(CtrlZ);
   if (end_ == std::string::npos) end_ = bytes_.size();
@@ -31,6 +32,7 @@ void InputText::Advance() {
 }
 
 void InputText::SkipLine() {
+  itemsInRow_ = 0;
   while (!AtLineEnd()) ++pos_;
   if (AtEnd()) return;
   // CR LF, CR alone and LF alone each end exactly one line.
@@ -40,6 +42,35 @@ void InputText::SkipLine() {
   } else {
     ++pos_;
   }
+}
+
+void InputText::BeginItem(ItemName name) {
+  last_ = ItemSpot{pos_, pos_, ++itemsInRow_, name, AtEnd()};
+}
+
+void InputText::EndItem() { last_.end = pos_ < end_ ? pos_ : end_; }
+
+int InputText::LineOf(std::size_t pos) const {
+  if (pos >= end_) return 0;
+  int line = 1;
+  for (std::size_t i = 0; i < pos; ++i) {
+    // CR LF is one line end: its LF is not counted again.
+    const bool lineFeedAfterReturn = i > 0 && bytes_[i - 1] == CarriageReturn;
+    if (bytes_[i] == CarriageReturn || (bytes_[i] == LineFeed && !lineFeedAfterReturn)) ++line;
+  }
+  return line;
+}
+
+std::string InputText::Place(const ItemSpot& spot) const {
+  return PlaceText(name_, spot.atEnd ? 0 : LineOf(spot.begin));
+}
+
+std::string_view InputText::Text(const ItemSpot& spot) const {
+  return std::string_view(bytes_).substr(spot.begin, spot.end - spot.begin);
+}
+
+std::string InputText::Locate(const ItemSpot& spot) const {
+  return LocationLine(name_, spot.atEnd ? 0 : LineOf(spot.begin), spot, Text(spot));
 }
 
 }  // namespace tevo

@@ -115,34 +115,42 @@ void UpperCase(std::string& s) {
   }
 }
 
-std::string ReadWord(InputText& in) {
+std::string ReadWord(InputText& in, ItemName name) {
   while (!in.AtLineEnd() && in.Peek() == ' ') in.Advance();
+  in.BeginItem(name);
   std::string word;
   while (!in.AtLineEnd() && in.Peek() != ' ') {
     if (word.size() == MaxWordLength) {
+      in.EndItem();
       in.Advance();  // the character after a full word is lost
       return word;
     }
     word.push_back(in.Peek());
     in.Advance();
   }
+  in.EndItem();
   if (!in.AtLineEnd()) in.Advance();  // the space that ends the word
   return word;
 }
 
-double ReadNumber(InputText& in, Console& console) {
+double ReadNumber(InputText& in, Console& console, ItemName name) {
   while (!in.AtEnd() && IsBlank(in.Peek())) in.Advance();
+  in.BeginItem(name);
   if (in.AtEnd()) return 0.0;
   std::string text;
   while (!in.AtEnd() && !IsBlank(in.Peek())) {
     if (text.size() < MaxNumberText) text.push_back(in.Peek());
     in.Advance();
   }
+  in.EndItem();
   const std::optional<double> value = NumberValue(text);
   bool ok = true;
   CheckIo(console, value ? 0 : InvalidNumericFormat, ok,
           "Error reading a number. Check input data file.");
-  if (!ok) throw RunStop("");  // the message is already on the console
+  if (!ok) {
+    console.WriteErrorLine(in.Locate(in.LastItem()));
+    throw RunStop("");  // the message is already on the console
+  }
   return *value;
 }
 

@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "network/input_location.h"
 #include "network/network.h"
 #include "platform/console.h"
 
 namespace tevo {
 
-// The bytes of the input file. The file ends at its physical end or at the
-// first Ctrl-Z; CR LF, CR and LF each end one line.
+// The bytes of the input file, with its name as the messages show it. The
+// file ends at its physical end or at the first Ctrl-Z; CR LF, CR and LF each
+// end one line.
 class InputText {
  public:
-  explicit InputText(std::string bytes);
+  explicit InputText(std::string bytes, std::string name = {});
 
   bool AtEnd() const;      // end of the file (physical end or Ctrl-Z)
   bool AtLineEnd() const;  // a line end or the end of the file
@@ -24,23 +26,45 @@ class InputText {
   void Advance();          // past the current character
   void SkipLine();         // discards the rest of the line and its line end
 
+  // The items of a row, counted from 1 after each SkipLine: BeginItem marks
+  // the start of the next item at the present position, EndItem its end.
+  void BeginItem(ItemName name);
+  void EndItem();
+  const ItemSpot& LastItem() const { return last_; }
+
+  const std::string& Name() const { return name_; }
+  // The line of the byte at pos, counting the line ends before it; 0 at the
+  // end of the file.
+  int LineOf(std::size_t pos) const;
+  // "CASE1.PRN line 7": where the item is.
+  std::string Place(const ItemSpot& spot) const;
+  // The bytes read for the item.
+  std::string_view Text(const ItemSpot& spot) const;
+  // The location line of a message about the item.
+  std::string Locate(const ItemSpot& spot) const;
+
  private:
   std::string bytes_;
+  std::string name_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;  // index of the first Ctrl-Z, or the size
+  int itemsInRow_ = 0;
+  ItemSpot last_;
 };
 
 // Replaces a-z by A-Z; no other character changes.
 void UpperCase(std::string& s);
 
 // A word of the current line: spaces skipped, then up to 255 characters up to
-// the next space (consumed) or the line end (not consumed).
-std::string ReadWord(InputText& in);
+// the next space (consumed) or the line end (not consumed). name says what
+// the item is, for messages about it.
+std::string ReadWord(InputText& in, ItemName name = {});
 
 // A number, which may cross line ends; 0 at the end of the file. A malformed
 // number shows "Error reading a number. Check input data file....IO Error #106"
-// through CheckIo and ends the run (RunStop with the message already shown).
-double ReadNumber(InputText& in, Console& console);
+// through CheckIo, then the item's location line, and ends the run (RunStop
+// with the message already shown).
+double ReadNumber(InputText& in, Console& console, ItemName name = {});
 
 // Reads the whole case into net (starting values, bus order, Ybus); clears the
 // screen as its last action. Every input error ends the run inside it.

@@ -66,7 +66,9 @@ TEST(RunProgram, AnInputErrorRemovesTheTemporaryReportOnTheWayOut) {
   dir.Write("CASE1.SOL", "earlier report");
   InProcessRun run({dir.Path().string() + "/case1"});
   EXPECT_TRUE(run.stopped);
-  EXPECT_EQ(run.stopMessage, "Fatal Error: First Row Must List Number of Buses");
+  EXPECT_EQ(run.stopMessage, "Fatal Error: First Row Must List Number of Buses\n  " +
+                                 dir.Path().string() +
+                                 "/CASE1.PRN line 1, item 1 (keyword NBUS): \"BUSES\"");
   // The frame's message was written, then the reader stopped.
   EXPECT_NE(run.device.out.find("AC LOAD FLOW: READING INPUT FILE: "), std::string::npos);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE1.PRN", "CASE1.SOL"}));

@@ -148,7 +148,8 @@ TEST(Driver, AFailedRunLeavesAnEarlierReportAsItWas) {
     std::string err;
   } cases[] = {
       {"input error", "NBUS 2 N\r\nLINKS 1\r\n", "",
-       "\a\nFatal Error: Second Row Must List Number of Links\n"},
+       "\a\nFatal Error: Second Row Must List Number of Links\n"
+       "  CASE1.PRN line 2, item 1 (keyword NLINK): \"LINKS\"\n"},
       // A file size limit fails the report's write; the console goes nowhere.
       {"write error", Sample(), "ulimit -f 1; exec >/dev/null",
        "\a\nError Writing. Check output disk....IO Error # 27\n"},
@@ -171,7 +172,9 @@ TEST(Driver, AFailedRunCreatesNoEmptyReport) {
   ScratchDir dir;
   dir.Write("CASE1.PRN", "NBUS 60 N\r\nNLINK 1\r\n");
   const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
-  EXPECT_EQ(run.err, "\a\nFatal Error: Problem has too many elements.\n");
+  EXPECT_EQ(run.err,
+            "\a\nFatal Error: Problem has too many elements.\n"
+            "  CASE1.PRN line 1, item 2 (number of buses): \"60\"\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(dir.List(), Names{"CASE1.PRN"});
 }

@@ -1,7 +1,8 @@
 // The real binary on malformed input files: each error shows its message on
-// standard error (bell, line end, text, line end), ends with exit code 1 and
-// leaves no report behind. The accepted oddities of the table format run
-// through and give the sample's report.
+// standard error (bell, line end, text, line end) and then the line that says
+// where in the file it is, ends with exit code 1 and leaves no report behind.
+// The accepted oddities of the table format run through and give the
+// sample's report; a bus type that is assumed is warned of.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@ fs::path Fixture(const std::string& name) { return fs::path(TEVO_TEST_DATA) / "i
 struct InputError {
   const char* fixture;
   const char* message;
+  const char* location;  // the line after the message
 };
 
 std::ostream& operator<<(std::ostream& out, const InputError& e) { return out << e.fixture; }
@@ -34,7 +36,7 @@ TEST_P(InputErrorRun, ShowsTheMessageAndLeavesNoReport) {
 
   const RunResult run = RunTevo({"case"}, dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, std::string("\a\n") + e.message + "\n");
+  EXPECT_EQ(run.err, std::string("\a\n") + e.message + "\n" + e.location + "\n");
   EXPECT_EQ(run.out.find("Output saved"), std::string::npos);
   // Neither CASE.SOL nor a temporary report is left in the folder.
   EXPECT_EQ(dir.List(), std::vector<std::string>{"CASE.PRN"});
@@ -45,28 +47,60 @@ const char* const NumberError = "Error reading a number. Check input data file..
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, InputErrorRun,
     ::testing::Values(
-        InputError{"empty.PRN", "Fatal Error: First Row Must List Number of Buses"},
-        InputError{"first_row.PRN", "Fatal Error: First Row Must List Number of Buses"},
-        InputError{"second_row.PRN", "Fatal Error: Second Row Must List Number of Links"},
-        InputError{"too_many_buses.PRN", "Fatal Error: Problem has too many elements."},
-        InputError{"too_many_links.PRN", "Fatal Error: Problem has too many elements."},
-        InputError{"huge_count.PRN", "Fatal Error: Problem has too many elements."},
-        InputError{"no_bus.PRN", "Fatal Error: Problem must have at least one bus."},
-        InputError{"negative_links.PRN", "Fatal Error: Number of links cannot be negative."},
-        InputError{"swing_bus.PRN", "Fatal Error: Swing bus 7 is not one of buses 1 to 6."},
+        InputError{"empty.PRN", "Fatal Error: First Row Must List Number of Buses",
+                   "  CASE.PRN at the end of the file, item 1 (keyword NBUS)"},
+        InputError{"first_row.PRN", "Fatal Error: First Row Must List Number of Buses",
+                   "  CASE.PRN line 1, item 1 (keyword NBUS): \"BUS\""},
+        InputError{"second_row.PRN", "Fatal Error: Second Row Must List Number of Links",
+                   "  CASE.PRN line 2, item 1 (keyword NLINK): \"LINKS\""},
+        InputError{"too_many_buses.PRN", "Fatal Error: Problem has too many elements.",
+                   "  CASE.PRN line 1, item 2 (number of buses): \"51\""},
+        InputError{"too_many_links.PRN", "Fatal Error: Problem has too many elements.",
+                   "  CASE.PRN line 2, item 2 (number of links): \"201\""},
+        InputError{"huge_count.PRN", "Fatal Error: Problem has too many elements.",
+                   "  CASE.PRN line 1, item 2 (number of buses): \"1E10\""},
+        InputError{"no_bus.PRN", "Fatal Error: Problem must have at least one bus.",
+                   "  CASE.PRN line 1, item 2 (number of buses): \"0\""},
+        InputError{"negative_links.PRN", "Fatal Error: Number of links cannot be negative.",
+                   "  CASE.PRN line 2, item 2 (number of links): \"-1\""},
+        InputError{"swing_bus.PRN", "Fatal Error: Swing bus 7 is not one of buses 1 to 6.",
+                   "  CASE.PRN line 4, item 1 (swing bus): \"7\""},
         InputError{"link_from.PRN",
-                   "Fatal Error: Link 2 (Link_2) joins bus 70000, which is not one of buses 1 to 6."},
+                   "Fatal Error: Link 2 (Link_2) joins bus 70000, which is not one of buses 1 to 6.",
+                   "  CASE.PRN line 12, item 2 (i of link 2): \"70000\""},
         InputError{"link_to.PRN",
-                   "Fatal Error: Link 2 (Link_2) joins bus 0, which is not one of buses 1 to 6."},
-        InputError{"self_link.PRN", "Fatal Error: Link 2 (Link_2) joins bus 4 to itself."},
-        InputError{"zero_impedance.PRN", "Fatal Error: Link 2 (Link_2) has zero impedance."},
+                   "Fatal Error: Link 2 (Link_2) joins bus 0, which is not one of buses 1 to 6.",
+                   "  CASE.PRN line 12, item 3 (j of link 2): \"0\""},
+        InputError{"self_link.PRN", "Fatal Error: Link 2 (Link_2) joins bus 4 to itself.",
+                   "  CASE.PRN line 12, item 3 (j of link 2): \"4\""},
+        InputError{"zero_impedance.PRN", "Fatal Error: Link 2 (Link_2) has zero impedance.",
+                   "  CASE.PRN line 12, item 5 (X of link 2): \"0\""},
+        // The bus's own row, not a link's.
         InputError{"not_connected.PRN",
-                   "Fatal Error: Bus 6 (Bus_6) is not connected to the swing bus."},
-        InputError{"decimal_comma.PRN", NumberError},
-        InputError{"exponent_64.PRN", NumberError},
-        InputError{"tab_in_row.PRN", NumberError},
-        InputError{"lone_sign.PRN", NumberError},
-        InputError{"section_number.PRN", NumberError}),
+                   "Fatal Error: Bus 6 (Bus_6) is not connected to the swing bus.",
+                   "  CASE.PRN line 10, item 2 (name of bus 6): \"Bus_6\""},
+        // A bus row left out: the rows after it shift up, and the last link
+        // finds the end of the file.
+        InputError{"missing_bus_row.PRN",
+                   "Fatal Error: Link 11 () joins bus 0, which is not one of buses 1 to 6.",
+                   "  CASE.PRN at the end of the file, item 2 (i of link 11)"},
+        InputError{"decimal_comma.PRN", NumberError,
+                   "  CASE.PRN line 4, item 2 (|V| of the swing bus): \"1,05\""},
+        InputError{"exponent_64.PRN", NumberError,
+                   "  CASE.PRN line 4, item 2 (|V| of the swing bus): \"1E64\""},
+        // The tab joins NBUS and 6 into the keyword; the number is then N.
+        InputError{"tab_in_row.PRN", NumberError,
+                   "  CASE.PRN line 1, item 2 (number of buses): \"N\""},
+        InputError{"lone_sign.PRN", NumberError, "  CASE.PRN line 8, item 3 (P of bus 4): \"-\""},
+        InputError{"section_number.PRN", NumberError,
+                   "  CASE.PRN line 23, item 1 (number in section 1): \"1,5\""},
+        // Lines end with CR, LF and CR LF in turn; each counts once.
+        InputError{"mixed_line_ends.PRN", NumberError,
+                   "  CASE.PRN line 15, item 4 (R of link 5): \"0,05\""},
+        // A no-break space, a DEL and 50 digits: cut at 40 bytes, then shown.
+        InputError{"control_bytes.PRN", NumberError,
+                   "  CASE.PRN line 7, item 3 (P of bus 3): "
+                   "\"0.6\\xc2\\xa0\\x7f9999999999999999999999999999999999\""}),
     [](const ::testing::TestParamInfo<InputError>& info) {
       return fs::path(info.param.fixture).stem().string();
     });
@@ -125,6 +159,48 @@ TEST(AcceptedInput, ReviewWordDecidesTheKeyWaits) {
     const bool waited = run.out.find("Press Any Key To Continue...") != std::string::npos;
     EXPECT_EQ(waited, c.review) << c.fixture;
   }
+}
+
+TEST(AssumedInput, ABusTypeThatIsNeitherGNorLIsWarnedOfAndReadAsALoadBus) {
+  // Bus 3 typed g, bus 4 l, bus 5 X, and the swing bus's row g: only buses 3
+  // and 5 are warned of, and the report is that of the same case with L.
+  const std::string typed = ReadFile(Fixture("bus_types.PRN"));
+  std::string plain = typed;
+  for (const char* type : {"g Bus_1", "g Bus_3", "l Bus_4", "X Bus_5"}) {
+    const std::size_t at = plain.find(type);
+    ASSERT_NE(at, std::string::npos) << type;
+    plain[at] = 'L';
+  }
+  ScratchDir dir, reference;
+  dir.Write("CASE.PRN", typed);
+  reference.Write("CASE.PRN", plain);
+  const RunResult run = RunTevo({"case"}, dir.Path());
+  const RunResult plainRun = RunTevo({"case"}, reference.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "Warning: CASE.PRN line 7: bus 3 (Bus_3) type \"g\" is read as a load bus; only \"G\" "
+            "marks a generator bus.\n"
+            "Warning: CASE.PRN line 9: bus 5 (Bus_5) type \"X\" is read as a load bus; only \"G\" "
+            "marks a generator bus.\n");
+  EXPECT_EQ(plainRun.err, "");
+  EXPECT_EQ(run.out, plainRun.out);
+  EXPECT_EQ(ReportBody(dir.Read("CASE.SOL")), ReportBody(reference.Read("CASE.SOL")));
+}
+
+TEST(AssumedInput, TheWarningsComeBeforeALaterErrorMessage) {
+  std::string text = ReadFile(Fixture("bus_types.PRN"));
+  text.replace(text.find("0.05"), 4, "0,05");  // link 2's R
+  ScratchDir dir;
+  dir.Write("CASE.PRN", text);
+  const RunResult run = RunTevo({"case"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  const std::size_t error = run.err.find("\a\nError reading a number.");
+  ASSERT_NE(error, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.rfind("Warning: CASE.PRN line 7: bus 3 (Bus_3)", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("Warning: CASE.PRN line 9: bus 5 (Bus_5)"), std::string::npos);
+  EXPECT_EQ(run.err.substr(error),
+            "\a\nError reading a number. Check input data file....IO Error #106\n"
+            "  CASE.PRN line 12, item 4 (R of link 2): \"0,05\"\n");
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ TEST(ReadNumber, MalformedTextsAreErrorsWithCode106) {
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.Message(), "") << text;  // already shown
       EXPECT_EQ(stop.ExitCode(), ExitFailure) << text;
-      EXPECT_EQ(device.err, NumberError) << text;
+      // The message, then where the number is (an unnamed item here).
+      ASSERT_EQ(device.err.substr(0, NumberError.size()), NumberError) << text;
+      EXPECT_EQ(device.err.substr(NumberError.size()).rfind("  line 1, item 1: \"", 0), 0u)
+          << device.err;
     }
   }
 }
@@ -124,7 +127,8 @@ TEST(ReadNumber, OnlyTheFirst64CharactersAreConverted) {
     ReadNumber(cut, console2);  // "111...1E" is not a number
     ADD_FAILURE() << "accepted";
   } catch (const RunStop&) {
-    EXPECT_EQ(device2.err, NumberError);
+    // The location quotes the text as written, cut at 40 characters.
+    EXPECT_EQ(device2.err, NumberError + "  line 1, item 1: \"" + std::string(40, '1') + "\"\n");
   }
 }
 
@@ -184,6 +188,60 @@ TEST(UpperCase, OnlyLettersAToZChange) {
   std::string s = "nbus Abc-xyz_09{}\t\xe9\xb5`";
   UpperCase(s);
   EXPECT_EQ(s, "NBUS ABC-XYZ_09{}\t\xe9\xb5`");
+}
+
+TEST(InputText, ItemsAreCountedPerRowAndLocatedByLineWhateverTheLineEnd) {
+  MemoryDevice device;
+  Console console(device);
+  // Lines end with CR LF, CR, LF, LF CR (two line ends) and CR LF.
+  InputText in("a b\r\nc\rd\ne 1\n\r\r\nf 2,5", "CASE1.PRN");
+  struct Seen {
+    int line;
+    int item;
+    const char* text;
+  };
+  const Seen expected[] = {{1, 1, "a"}, {1, 2, "b"}, {2, 1, "c"}, {3, 1, "d"}, {4, 1, "e"}};
+  for (const Seen& e : expected) {
+    ReadWord(in, {"word of row", e.line});
+    const ItemSpot& spot = in.LastItem();
+    EXPECT_EQ(in.LineOf(spot.begin), e.line) << e.text;
+    EXPECT_EQ(spot.item, e.item) << e.text;
+    EXPECT_EQ(in.Text(spot), e.text);
+    if (e.item == 2 || e.line == 2 || e.line == 3) in.SkipLine();
+  }
+  // The number of row 4 is its second item; then two empty lines.
+  EXPECT_EQ(ReadNumber(in, console, {"number"}), 1.0);
+  EXPECT_EQ(in.LastItem().item, 2);
+  in.SkipLine();
+  in.SkipLine();
+  in.SkipLine();
+  EXPECT_EQ(ReadWord(in, {"name of bus", 7}), "f");
+  EXPECT_THROW(ReadNumber(in, console, {"P of bus", 7}), RunStop);
+  EXPECT_EQ(device.err, NumberError + "  CASE1.PRN line 7, item 2 (P of bus 7): \"2,5\"\n");
+  // A number that finds the end of the file is there, not on a line.
+  ReadNumber(in, console, {"Q of bus", 7});
+  EXPECT_TRUE(in.LastItem().atEnd);
+  EXPECT_EQ(in.Locate(in.LastItem()), "  CASE1.PRN at the end of the file, item 3 (Q of bus 7)");
+}
+
+TEST(InputText, AWordAtALineEndIsEmptyOnItsLineAndCtrlZIsTheEnd) {
+  InputText in("x\r\n\r\n y\x1a z", "A.PRN");
+  in.SkipLine();
+  EXPECT_EQ(ReadWord(in, {"name"}), "");
+  EXPECT_EQ(in.Locate(in.LastItem()), "  A.PRN line 2, item 1 (name): \"\"");
+  in.SkipLine();
+  EXPECT_EQ(ReadWord(in, {"name"}), "y");
+  EXPECT_EQ(in.Place(in.LastItem()), "A.PRN line 3");
+  EXPECT_EQ(ReadWord(in, {"name"}), "");
+  EXPECT_EQ(in.Place(in.LastItem()), "A.PRN at the end of the file");
+}
+
+TEST(VisibleText, ShowsBytesOutsidePrintableAsciiInHexAfterTheCut) {
+  EXPECT_EQ(VisibleText("Bus_3"), "Bus_3");
+  EXPECT_EQ(VisibleText("a\tb\x1b[2J\x7f\xc3\xa9\\\""), "a\\x09b\\x1b[2J\\x7f\\xc3\\xa9\\\"");
+  EXPECT_EQ(VisibleText(std::string(45, 'x')), std::string(40, 'x'));
+  EXPECT_EQ(VisibleText(std::string(39, 'x') + "\x01\x02"), std::string(39, 'x') + "\\x01");
+  EXPECT_EQ(VisibleText("ab", 1), "a");
 }
 
 }  // namespace
