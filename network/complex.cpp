@@ -8,6 +8,7 @@
 namespace tevo {
 
 namespace {
+// The angle's own factor, one multiplication (not RadiansToDegrees).
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 }
 

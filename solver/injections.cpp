@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <span>
+
+#include "network/angles.h"
 
 namespace tevo {
 
@@ -43,11 +44,9 @@ bool ZeroTermsVanish(const Network& net) {
 
 void SetTrigPair(Network& net, int p, int q, double angleP) {
   const double angleQ = net.Vang[net.BusOrder[q]];
-  // Difference in degrees first, then times pi, then over 180.
-  double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+  const double x = DegreesToRadians(angleP - angleQ);
   net.CosTable(p, q) = std::cos(x);
   net.CosTable(q, p) = net.CosTable(p, q);
-  x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
   net.SinTable(p, q) = std::sin(x);
   // A zero sine mirrors as a plain zero, never -0.
   net.SinTable(q, p) = (net.SinTable(p, q) == 0.0) ? 0.0 : -net.SinTable(p, q);
@@ -131,7 +130,7 @@ void ComputeInjectionsOnly(Network& net, const YbusPattern& pattern, const Linke
         cosine[e] = 1.0;
         sine[e] = 0.0;
       } else if (q > p) {
-        const double x = ((angleP - net.Vang[terms.bus[e]]) * std::numbers::pi) / 180.0;
+        const double x = DegreesToRadians(angleP - net.Vang[terms.bus[e]]);
         cosine[e] = std::cos(x);
         sine[e] = std::sin(x);
         cosine[terms.mirror[e]] = cosine[e];

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <span>
-#include <numbers>
 
+#include "network/angles.h"
 #include "solver/injections.h"
 
 namespace tevo {
@@ -32,7 +32,7 @@ void BuildJacobianTrigTables(Network& net, const YbusPattern& pattern) {
         continue;
       }
       const double angleQ = net.Vang[net.BusOrder[q]];
-      const double x = ((angleP - angleQ) * std::numbers::pi) / 180.0;
+      const double x = DegreesToRadians(angleP - angleQ);
       if (!(std::fabs(x) <= 1.5)) {
         SetTrigPair(net, p, q, angleP);
         continue;

@@ -1,10 +1,10 @@
 #include "solver/newton.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "console/run_stop.h"
+#include "network/angles.h"
 #include "solver/injections.h"
 #include "solver/jacobian.h"
 #include "solver/lu.h"
@@ -65,7 +65,7 @@ void ApplyCorrections(Network& net, const SavedState& saved, const EquationVecto
   }
   for (int p = 2; p <= net.NBus; ++p) {
     const int k = net.BusOrder[p];
-    net.Vang[k] = saved.Vang[k] + (s * x[nV + p - 1] * 180.0) / std::numbers::pi;
+    net.Vang[k] = saved.Vang[k] + RadiansToDegrees(s * x[nV + p - 1]);
   }
 }
 
@@ -190,7 +190,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
 
   for (int p = 2; p <= n; ++p) {
     const int k = net.BusOrder[p];
-    const double a = (net.Vang[k] * std::numbers::pi) / 180.0;
+    const double a = DegreesToRadians(net.Vang[k]);
     net.V[k].re = net.Vmag[k] * std::cos(a);
     net.V[k].im = net.Vmag[k] * std::sin(a);
   }

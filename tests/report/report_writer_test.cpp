@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "network/angles.h"
 #include "network/settings.h"
 #include "support/memory_device.h"
 
@@ -18,7 +18,7 @@ namespace {
 constexpr DateTime March7 = {1994, 3, 7, 14, 5, 9};
 
 Complex Polar(double magnitude, double degrees) {
-  const double radians = degrees * std::numbers::pi / 180.0;
+  const double radians = DegreesToRadians(degrees);
   return {magnitude * std::cos(radians), magnitude * std::sin(radians)};
 }
 

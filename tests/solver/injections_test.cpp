@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 #include <random>
 
+#include "network/angles.h"
 #include "solver/case_builder.h"
 #include "solver/injections.h"
 #include "solver/ybus_pattern.h"
@@ -71,13 +71,13 @@ TEST(Injections, ThePolarSumsAgreeWithTheComplexPowerOfEveryBus) {
     double re = 0.0;
     double im = 0.0;
     for (int m = 1; m <= net.NBus; ++m) {
-      const double am = angs[m] * std::numbers::pi / 180.0;
+      const double am = DegreesToRadians(angs[m]);
       const double vr = mags[m] * std::cos(am);
       const double vi = mags[m] * std::sin(am);
       re += net.Ybus(k, m).re * vr - net.Ybus(k, m).im * vi;
       im += net.Ybus(k, m).re * vi + net.Ybus(k, m).im * vr;
     }
-    const double ak = angs[k] * std::numbers::pi / 180.0;
+    const double ak = DegreesToRadians(angs[k]);
     const double vr = mags[k] * std::cos(ak);
     const double vi = mags[k] * std::sin(ak);
     EXPECT_NEAR(net.Pcalc[k], vr * re + vi * im, 1e-12) << "bus " << k;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "console/run_stop.h"
+#include "network/angles.h"
 #include "solver/case_builder.h"
 #include "solver/results.h"
 
@@ -29,7 +29,7 @@ Complex SumOfLinkFlows(const Network& net) {
 }
 
 Complex Polar(double mag, double degrees) {
-  const double a = degrees * std::numbers::pi / 180.0;
+  const double a = DegreesToRadians(degrees);
   return Complex{mag * std::cos(a), mag * std::sin(a)};
 }
 
