@@ -12,6 +12,7 @@
 #include "bench/bench_cases.h"
 #include "console/run_stop.h"
 #include "solver/newton.h"
+#include "solver/newton_system.h"
 #include "solver/ybus_pattern.h"
 
 namespace tevo::bench {
@@ -51,7 +52,7 @@ void DumpScratch(const Network& net) {
       std::printf("Trig[%d,%d] %a %a\n", p, q, net.CosTable(p, q), net.SinTable(p, q));
     }
   }
-  const int eq = 2 * (n - 1) - net.NumGen;
+  const int eq = NumEquations(net);
   for (int i = 1; i <= eq; ++i) {
     for (int j = 1; j <= eq; ++j) std::printf("J[%d,%d] %a\n", i, j, net.Jacobian(i, j));
   }

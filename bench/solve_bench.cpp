@@ -14,6 +14,7 @@
 #include "solver/injections.h"
 #include "solver/jacobian.h"
 #include "solver/lu.h"
+#include "solver/newton_system.h"
 #include "solver/results.h"
 #include "solver/ybus_pattern.h"
 
@@ -71,15 +72,7 @@ void BuildFirstSystem(Network& net, FirstSystem& system) {
   }
   ComputeInjections(net);
   BuildJacobian(net);
-  const int nTheta = net.NBus - 1;
-  for (int p = 2; p <= net.NBus; ++p) {
-    const int k = net.BusOrder[p];
-    system.rhs[p - 1] = net.Sspec[k].re - net.Pcalc[k];
-  }
-  for (int p = net.NumGen + 2; p <= net.NBus; ++p) {
-    const int k = net.BusOrder[p];
-    system.rhs[nTheta + p - net.NumGen - 1] = net.Sspec[k].im - net.Qcalc[k];
-  }
+  FillMismatches(net, system.rhs);
 }
 
 void Register(const std::string& stage, const BenchCase& c,

@@ -54,20 +54,13 @@ struct DiagonalEntries {
 
 }  // namespace
 
-int NumEquations(const Network& net) { return 2 * (net.NBus - 1) - net.NumGen; }
-
 void BuildJacobian(Network& net) { BuildJacobian(net, FindYbusPattern(net)); }
 
-// Rows: real power of positions 2..NBus, then reactive power of the load
-// positions. Columns: magnitudes of the load positions, then angles of
-// positions 2..NBus. The swing bus has neither. Every entry is formed as the
-// derivative formulas group it.
+// Every entry is formed as the derivative formulas group it.
 void BuildJacobian(Network& net, const YbusPattern& pattern) {
   BuildJacobianTrigTables(net, pattern);
   const int n = net.NBus;
-  const int firstLoad = net.NumGen + 2;
-  const int nTheta = n - 1;
-  const int nV = n - 1 - net.NumGen;
+  const int firstLoad = FirstLoadPosition(net);
   JacobianMatrix& J = net.Jacobian;
 
   // The four diagonal entries of the rows of position p, each a running value
@@ -101,8 +94,8 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
     const int k = net.BusOrder[p];
     const double Vk = net.Vmag[k];
     const bool load = p >= firstLoad;
-    const int r = p - 1;                          // real-power row
-    const int row = nTheta + p - net.NumGen - 1;  // reactive-power row of a load
+    const int pRow = PEquationRow(net, p);
+    const int qRow = QEquationRow(net, p);  // a load's only
 
     // The entries off the diagonal, every one of them.
     for (int q = 1; q <= n; ++q) {
@@ -116,13 +109,14 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
       const double inPhase = G * C + B * S;
       const double quadrature = G * S - B * C;
       if (q >= firstLoad) {
-        const int c = q - net.NumGen - 1;
-        J(r, c) = Vk * inPhase;
-        if (load) J(row, c) = Vk * quadrature;
+        const int c = MagnitudeColumn(net, q);
+        J(pRow, c) = Vk * inPhase;
+        if (load) J(qRow, c) = Vk * quadrature;
       }
       if (q >= 2) {
-        J(r, nV + q - 1) = (Vk * Vm) * quadrature;
-        if (load) J(row, nV + q - 1) = ((-Vk) * Vm) * inPhase;
+        const int c = AngleColumn(net, q);
+        J(pRow, c) = (Vk * Vm) * quadrature;
+        if (load) J(qRow, c) = ((-Vk) * Vm) * inPhase;
       }
     }
 
@@ -131,12 +125,12 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
                                                    d.dQdA == 0.0)))) {
       d = diagonal(p, AllPositions(n));
     }
-    J(r, nV + r) = d.dPdA;
+    J(pRow, AngleColumn(net, p)) = d.dPdA;
     if (load) {
-      const int c = p - net.NumGen - 1;
-      J(r, c) = d.dPdV;
-      J(row, c) = d.dQdV;
-      J(row, nV + p - 1) = d.dQdA;
+      const int c = MagnitudeColumn(net, p);
+      J(pRow, c) = d.dPdV;
+      J(qRow, c) = d.dQdV;
+      J(qRow, AngleColumn(net, p)) = d.dQdA;
     }
   }
 }

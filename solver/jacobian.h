@@ -1,14 +1,12 @@
-// The Newton Jacobian of the present polar voltages: magnitude columns first,
-// real-power rows first.
+// The Newton Jacobian of the present polar voltages, in the layout of
+// solver/newton_system.h.
 #pragma once
 
 #include "network/network.h"
+#include "solver/newton_system.h"
 #include "solver/ybus_pattern.h"
 
 namespace tevo {
-
-// Number of equations of the Newton system, 2 (NBus - 1) - NumGen.
-int NumEquations(const Network& net);
 
 // Fills the leading NumEq x NumEq block of net.Jacobian. The trigonometric
 // tables are exact where an admittance reads them (the pattern must be that

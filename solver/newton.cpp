@@ -8,6 +8,7 @@
 #include "solver/injections.h"
 #include "solver/jacobian.h"
 #include "solver/lu.h"
+#include "solver/newton_system.h"
 #include "solver/results.h"
 #include "solver/ybus_pattern.h"
 
@@ -18,8 +19,8 @@ namespace {
 constexpr int HalvingTrials = 10;
 constexpr int ExtensionLimit = 100;  // multiples 2..100 of the halved factor
 
-// The sum of squared mismatches of the present injections: real power of
-// positions 2..NBus, then reactive power of the load positions.
+// The sum of squared mismatches of the present injections, in the order of
+// the equations.
 double MismatchSum(const Network& net) {
   double total = 0.0;
   for (int p = 2; p <= net.NBus; ++p) {
@@ -27,7 +28,7 @@ double MismatchSum(const Network& net) {
     const double d = net.Pcalc[k] - net.Sspec[k].re;
     total = total + d * d;
   }
-  for (int p = net.NumGen + 2; p <= net.NBus; ++p) {
+  for (int p = FirstLoadPosition(net); p <= net.NBus; ++p) {
     const int k = net.BusOrder[p];
     const double d = net.Qcalc[k] - net.Sspec[k].im;
     total = total + d * d;
@@ -58,14 +59,13 @@ void RestoreInjections(Network& net, const Injections& kept) {
 
 // Every trial starts from the voltages saved at the start of the step.
 void ApplyCorrections(Network& net, const SavedState& saved, const EquationVector& x, double s) {
-  const int nV = net.NBus - 1 - net.NumGen;
-  for (int p = net.NumGen + 2; p <= net.NBus; ++p) {
+  for (int p = FirstLoadPosition(net); p <= net.NBus; ++p) {
     const int k = net.BusOrder[p];
-    net.Vmag[k] = saved.Vmag[k] + s * x[p - net.NumGen - 1];
+    net.Vmag[k] = saved.Vmag[k] + s * x[MagnitudeColumn(net, p)];
   }
   for (int p = 2; p <= net.NBus; ++p) {
     const int k = net.BusOrder[p];
-    net.Vang[k] = saved.Vang[k] + RadiansToDegrees(s * x[nV + p - 1]);
+    net.Vang[k] = saved.Vang[k] + RadiansToDegrees(s * x[AngleColumn(net, p)]);
   }
 }
 
@@ -126,7 +126,6 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   double prevNorm = HugeNorm;
   net.NewtonIter = 0;
   const int numEq = NumEquations(net);
-  const int nTheta = n - 1;
   EquationVector rhs{};
   PivotTable pivotOrder{};
   const YbusPattern pattern = FindYbusPattern(net);
@@ -147,14 +146,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     }
     BuildJacobian(net, pattern);
 
-    for (int p = 2; p <= n; ++p) {
-      const int k = net.BusOrder[p];
-      rhs[p - 1] = net.Sspec[k].re - net.Pcalc[k];
-    }
-    for (int p = net.NumGen + 2; p <= n; ++p) {
-      const int k = net.BusOrder[p];
-      rhs[nTheta + p - net.NumGen - 1] = net.Sspec[k].im - net.Qcalc[k];
-    }
+    FillMismatches(net, rhs);
     for (int i = 1; i <= numEq; ++i) net.ConvergeNorm = net.ConvergeNorm + rhs[i] * rhs[i];
 
     // A norm that is not a number, or infinite, is a failure to converge,

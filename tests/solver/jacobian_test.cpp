@@ -36,13 +36,18 @@ std::vector<double> EquationValues(Network& net) {
 // The unknown of column c: a load magnitude, or an angle in radians (held in
 // degrees in Vang).
 double& Unknown(Network& net, int c, double& degreesPerUnit) {
-  const int nV = net.NBus - 1 - net.NumGen;
-  if (c <= nV) {
-    degreesPerUnit = 1.0;
-    return net.Vmag[net.BusOrder[c + net.NumGen + 1]];
+  for (int p = 2; p <= net.NBus; ++p) {
+    if (p >= FirstLoadPosition(net) && MagnitudeColumn(net, p) == c) {
+      degreesPerUnit = 1.0;
+      return net.Vmag[net.BusOrder[p]];
+    }
+    if (AngleColumn(net, p) == c) {
+      degreesPerUnit = 180.0 / std::numbers::pi;
+      return net.Vang[net.BusOrder[p]];
+    }
   }
-  degreesPerUnit = 180.0 / std::numbers::pi;
-  return net.Vang[net.BusOrder[c - nV + 1]];
+  ADD_FAILURE() << "no unknown in column " << c;
+  return net.Vmag[0];
 }
 
 void RandomVoltages(Network& net, unsigned seed) {
@@ -178,20 +183,19 @@ TEST(Jacobian, ABusWithoutLinksHasZeroRows) {
 void ReferenceJacobian(Network& net, std::vector<std::vector<double>>& J) {
   BuildTrigTables(net);
   const int n = net.NBus;
-  const int nTheta = n - 1;
-  const int nV = n - 1 - net.NumGen;
   J.assign(NumEquations(net) + 1, std::vector<double>(NumEquations(net) + 1, 0.0));
   for (int p = 2; p <= n; ++p) {
     const int k = net.BusOrder[p];
     const double Vk = net.Vmag[k];
-    const bool load = p >= net.NumGen + 2;
-    const int r = p - 1;
-    const int row = nTheta + p - net.NumGen - 1;
-    const int c = p - net.NumGen - 1;
+    const bool load = p >= FirstLoadPosition(net);
+    const int r = PEquationRow(net, p);
+    const int row = QEquationRow(net, p);
+    const int c = MagnitudeColumn(net, p);
+    const int a = AngleColumn(net, p);
     if (load) J[r][c] = Vk * net.Ybus(k, k).re;
-    J[r][nV + r] = 0.0;
+    J[r][a] = 0.0;
     if (load) J[row][c] = (-Vk) * net.Ybus(k, k).im;
-    if (load) J[row][nV + p - 1] = 0.0;
+    if (load) J[row][a] = 0.0;
     for (int q = 1; q <= n; ++q) {
       const int m = net.BusOrder[q];
       const double Vm = net.Vmag[m];
@@ -202,15 +206,15 @@ void ReferenceJacobian(Network& net, std::vector<std::vector<double>>& J) {
       if (load) J[r][c] = J[r][c] + Vm * (G * C + B * S);
       if (load) J[row][c] = J[row][c] + Vm * (G * S - B * C);
       if (q == p) continue;
-      J[r][nV + r] = J[r][nV + r] + (Vk * Vm) * (B * C - G * S);
-      if (load) J[row][nV + p - 1] = J[row][nV + p - 1] + (Vk * Vm) * (G * C + B * S);
-      if (q >= net.NumGen + 2) {
-        J[r][q - net.NumGen - 1] = Vk * (G * C + B * S);
-        if (load) J[row][q - net.NumGen - 1] = Vk * (G * S - B * C);
+      J[r][a] = J[r][a] + (Vk * Vm) * (B * C - G * S);
+      if (load) J[row][a] = J[row][a] + (Vk * Vm) * (G * C + B * S);
+      if (q >= FirstLoadPosition(net)) {
+        J[r][MagnitudeColumn(net, q)] = Vk * (G * C + B * S);
+        if (load) J[row][MagnitudeColumn(net, q)] = Vk * (G * S - B * C);
       }
       if (q >= 2) {
-        J[r][nV + q - 1] = (Vk * Vm) * (G * S - B * C);
-        if (load) J[row][nV + q - 1] = ((-Vk) * Vm) * (G * C + B * S);
+        J[r][AngleColumn(net, q)] = (Vk * Vm) * (G * S - B * C);
+        if (load) J[row][AngleColumn(net, q)] = ((-Vk) * Vm) * (G * C + B * S);
       }
     }
   }
