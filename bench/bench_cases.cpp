@@ -84,9 +84,9 @@ void GaussSeidel(Network& net, Console& console) {
 void Newton(Network& net, Console& console) { NewtonRaphson(net, console, NewtonTol, NewtonMaxIter); }
 
 std::string FormatReport(const Network& net, const BenchCase& c, Console& console) {
-  FileReport file(console);
-  WriteReport(net, file, false, c.name + ".PRN", BenchDate);
-  return file.Text();
+  ReportText text(console);
+  WriteReport(net, text, false, c.name + ".PRN", BenchDate);
+  return text.Text();
 }
 
 std::string SolveInProcess(Network& net, const BenchCase& c, Console& console) {

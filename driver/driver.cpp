@@ -108,10 +108,10 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   // 14. The report file: the whole text, then the rename over the old one.
   // The console goes out first, so a console that cannot be written stops
   // the run before the report is replaced.
-  FileReport file(console);
-  WriteReport(net, file, false, InputName, clock());
+  ReportText text(console);
+  WriteReport(net, text, false, InputName, clock());
   console.Flush();
-  CheckIo(console, report.Commit(file.Text()), ok, "Error Writing. Check output disk.");
+  CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
 
   // 15. The closing screen.

@@ -151,7 +151,7 @@ void ScreenReport::ScreenBell() {
   console_.WriteLn();
 }
 
-void FileReport::ScreenBell() {
+void ReportText::ScreenBell() {
   console_.Bell();
   console_.WriteLn();
 }

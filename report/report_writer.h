@@ -35,11 +35,12 @@ class ScreenReport : public ReportTarget {
   Console& console_;
 };
 
-// The report file's text, collected in memory so that the file receives the
-// whole report or nothing; the bell of the warning still goes to the screen.
-class FileReport : public ReportTarget {
+// The report's text in memory (not the file on disk, which is ReportFile):
+// the file receives the whole text or nothing. The bell of the warning still
+// goes to the screen.
+class ReportText : public ReportTarget {
  public:
-  explicit FileReport(Console& console) : console_(console) {}
+  explicit ReportText(Console& console) : console_(console) {}
   void Write(std::string_view text) override { text_.append(text); }
   void LineEnd() override { text_.append("\r\n"); }
   void WaitForKey() override {}

@@ -77,9 +77,9 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 
 std::string FileText(const Network& net, testing::MemoryDevice& device) {
   Console console(device);
-  FileReport file(console);
-  WriteReport(net, file, false, "SAMPLE.PRN", March7);
-  return file.Text();
+  ReportText text(console);
+  WriteReport(net, text, false, "SAMPLE.PRN", March7);
+  return text.Text();
 }
 
 const std::string Losses = " Losses" + std::string(49, ' ') + " 0.078000  -0.10000";
@@ -228,9 +228,9 @@ TEST(WriteReport, HeadingTimeFillsWithSpacesAndDateHasNoFill) {
                   "   AC LOAD OUTPUT: TEVO V1.11  10/2/1999   0: 0: 0"}}) {
     testing::MemoryDevice device;
     Console screen(device);
-    FileReport file(screen);
-    WriteReport(*net, file, false, "SAMPLE.PRN", now);
-    EXPECT_EQ(SplitCrLf(file.Text())[0], line);
+    ReportText text(screen);
+    WriteReport(*net, text, false, "SAMPLE.PRN", now);
+    EXPECT_EQ(SplitCrLf(text.Text())[0], line);
   }
 }
 
