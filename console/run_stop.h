@@ -15,6 +15,7 @@ namespace tevo {
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr int ExitNotConverged = 3;  // the report was written, with its warning
 
 class RunStop : public std::runtime_error {
  public:

@@ -22,6 +22,14 @@ namespace tevo {
 
 namespace {
 
+// A report whose Newton iteration stopped short: standard error says so, so
+// that the exit status is not the only sign.
+void WarnOfNoConvergence(Console& console, int steps, double norm, const std::string& report) {
+  console.Warn("Warning: no convergence after " + std::to_string(steps) +
+               (steps == 1 ? " Newton step" : " Newton steps") + " (norm " + NormText(norm) +
+               "); the report " + report + " shows the last iterate.");
+}
+
 // A failed open or create has shown its message already.
 void StopIfFailed(bool ok) {
   if (!ok) throw RunStop("");
@@ -103,7 +111,7 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
 
   // 13. The Newton-Raphson solution.
-  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  const int newtonSteps = NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
 
   // 14. The report file: the whole text, then the rename over the old one.
   // The console goes out first, so a console that cannot be written stops
@@ -122,9 +130,11 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   // 16. The input file closed (the report was closed before its rename),
   // and the console's last bytes out.
   if (const int code = inputFile.Close(); code != 0) IoErrorStop(code);
+  const bool converged = !ReportWarns(net);
+  if (!converged) WarnOfNoConvergence(console, newtonSteps, net.ConvergeNorm, report.Path());
   console.ShowWarnings();
   console.Flush();
-  return ExitSuccess;
+  return converged ? ExitSuccess : ExitNotConverged;
 }
 
 }  // namespace

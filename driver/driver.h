@@ -22,7 +22,8 @@ std::unique_ptr<Network> AllocateNetwork();
 // Runs the command line args (the arguments after the program name: options,
 // then the case name) and returns the exit code: 0 when the report was
 // written, or for --help and --version; 2 for an unknown option, and after
-// the usage screen for a case count other than one. The report's temporary
+// the usage screen for a case count other than one; 3 when the report was
+// written but the Newton iteration did not converge. The report's temporary
 // file lives in report, which the caller discards on a stop.
 int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
                Clock clock);

@@ -68,7 +68,7 @@ void InputLinks(const Network& net, ReportTarget& out) {
 
 void Convergence(const Network& net, ReportTarget& out) {
   out.LineEnd();
-  if (net.NewtonIter == NewtonMaxIter) {
+  if (ReportWarns(net)) {
     out.ScreenBell();
     Line(out, "WARNING: Stopped due to convergence problems.");
   } else {
@@ -154,6 +154,13 @@ void ScreenReport::ScreenBell() {
 void ReportText::ScreenBell() {
   console_.Bell();
   console_.WriteLn();
+}
+
+bool ReportWarns(const Network& net) { return net.NewtonIter == NewtonMaxIter; }
+
+std::string NormText(double norm) {
+  const std::string text = ExponentForm(norm, NormWidth);
+  return text.substr(text.find_first_not_of(' '));
 }
 
 void WriteValue(ReportTarget& out, double x, int w) { out.Write(ValueText(x, w)); }

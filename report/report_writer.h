@@ -55,6 +55,13 @@ class ReportText : public ReportTarget {
 // WriteValue: x in a field of w characters.
 void WriteValue(ReportTarget& out, double x, int w);
 
+// True when the report warns instead of giving the solution: the Newton
+// iteration reached its step limit or stalled.
+bool ReportWarns(const Network& net);
+
+// The converge norm as the report prints it, without the blanks of its field.
+std::string NormText(double norm);
+
 // The whole report. With review set it pauses three times and leaves out the
 // convergence lines.
 void WriteReport(const Network& net, ReportTarget& out, bool review, std::string_view InputName,

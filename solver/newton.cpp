@@ -111,7 +111,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const LinkedTerms& ter
 
 }  // namespace
 
-void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
+int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   const int n = net.NBus;
   for (int p = 1; p <= n; ++p) {
     const int k = net.BusOrder[p];
@@ -133,8 +133,10 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   Injections applied;
   bool injectionsKnown = false;  // those of the voltages the last step applied
 
+  int stepsMade = 0;
   while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
     net.NewtonIter = net.NewtonIter + 1;
+    stepsMade = net.NewtonIter;
     console.GotoXY(stepX, stepY);
     console.Write("Newton Step " + std::to_string(net.NewtonIter));
 
@@ -188,6 +190,7 @@ void NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   }
 
   ComputeResults(net, pattern);
+  return stepsMade;
 }
 
 }  // namespace tevo

@@ -1,6 +1,7 @@
 // Random valid networks through the real binary: every run either writes a
-// whole report and exits 0, or shows exactly one worded message on standard
-// error, leaves no report and exits 1. The runs are split into blocks that
+// whole report and exits 0 (solved) or 3 (with the warning, on the report and
+// on standard error), or shows exactly one worded message on standard error,
+// leaves no report and exits 1. The runs are split into blocks that
 // CTest can run side by side; TEVO_ROBUSTNESS_RUNS sets their total.
 #include <gtest/gtest.h>
 
@@ -50,12 +51,20 @@ TEST_P(RandomNetworks, EndWithAWholeReportOrOneMessage) {
     dir.Write("CASE.PRN", c.text);
     const RunResult r = RunTevo({"CASE"}, dir.Path());
     ++runs;
-    if (r.exitCode == 0) {
-      EXPECT_EQ(r.err, "");
+    if (r.exitCode == 0 || r.exitCode == 3) {
       ASSERT_EQ(dir.List(), (std::vector<std::string>{"CASE.PRN", "CASE.SOL"}));
       const std::string report = dir.Read("CASE.SOL");
       EXPECT_EQ(CheckCompleteReport(report, c.buses, c.links), "");
+      // Exit status 3 and its warning line go with the report's warning.
       const bool warned = report.find("WARNING: Stopped") != std::string::npos;
+      EXPECT_EQ(r.exitCode, warned ? 3 : 0);
+      if (warned) {
+        EXPECT_EQ(r.err.rfind("Warning: no convergence after ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("; the report CASE.SOL shows the last iterate.\n"), std::string::npos);
+      } else {
+        EXPECT_EQ(r.err, "");
+      }
       ++outcomes[warned ? Outcome::Warned : Outcome::Solved];
     } else {
       ASSERT_EQ(r.exitCode, 1) << r.err;

@@ -34,14 +34,17 @@ class SlowCases : public ::testing::TestWithParam<SlowCase> {};
 // Every step is shown at the same place, so the last number shown is the
 // step that ended the run: a stalled step for SLOW50, the 500th for
 // NEWTON500 (a stall would have ended it at the step that did not lower the
-// norm). Either way the report warns and prints that step's norm.
+// norm). Either way the report warns and prints that step's norm, standard
+// error gives the steps made and that norm, and the exit status is 3.
 TEST_P(SlowCases, RunTheirStepsAndTheReportWarns) {
   const SlowCase& c = GetParam();
   ScratchDir dir;
   dir.Write(c.name + ".PRN", ReadFile(std::string(TEVO_TEST_DATA) + "/slow/" + c.name + ".PRN"));
   const RunResult r = RunTevo({c.name}, dir.Path());
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(r.err, "Warning: no convergence after " + std::to_string(c.lastStep) +
+                       " Newton steps (norm " + c.norm + "); the report " + c.name +
+                       ".SOL shows the last iterate.\n");
   EXPECT_NE(r.out.find("\rNewton Step " + std::to_string(c.lastStep - 1) + "\rNewton Step " +
                        std::to_string(c.lastStep) + "\a\n"),
             std::string::npos);

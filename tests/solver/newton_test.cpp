@@ -131,7 +131,8 @@ TEST(Newton, ANormThatIsNotFiniteIsAFailure) {
     net.Sspec[5].im = q;
     testing::MemoryDevice device;
     Console console(device);
-    NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+    // The counter is set to the limit; the steps made are returned.
+    EXPECT_EQ(NewtonRaphson(net, console, NewtonTol, NewtonMaxIter), 1) << q;
     EXPECT_EQ(net.NewtonIter, NewtonMaxIter) << q;
     EXPECT_FALSE(std::isfinite(net.ConvergeNorm)) << q;
     EXPECT_EQ(device.out, "Newton Step 1") << q;
@@ -157,7 +158,7 @@ TEST(Newton, TheStepLimitEndsWithTheLastCorrectionsApplied) {
   BuildSample(limited);
   testing::MemoryDevice device;
   Console console(device);
-  NewtonRaphson(limited, console, NewtonTol, 2);
+  EXPECT_EQ(NewtonRaphson(limited, console, NewtonTol, 2), 2);
   EXPECT_EQ(limited.NewtonIter, 2);
   EXPECT_GT(limited.ConvergeNorm, NewtonTol);
 
