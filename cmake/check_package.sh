@@ -24,6 +24,8 @@ dpkg-deb -f "$deb" Package Version Architecture Depends | sed 's/^/  /'
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 dpkg -x "$deb" "$scratch/root"
+"$scratch/root/usr/bin/tevo" --version | grep -qF "V$version" ||
+  fail "the packaged tevo --version does not print V$version"
 for program in "${programs[@]}"; do
   # Each library the loader finds for the program belongs to a package that
   # the package depends on.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a manual page: man-db renders it without a single warning, it has
-# the usual sections, and it describes every option the program's --help
-# names.
+# the usual sections, it describes every option the program's --help names,
+# and its footer gives the version that the program's --version prints.
 # Usage: check_page.sh PAGE PROGRAM
 set -euo pipefail
 page=$1 program=$2
@@ -36,4 +36,13 @@ for option in $(grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' "$scratc
     failed=1
   fi
 done
+
+version=$("$program" --version </dev/null | grep -oE '[0-9]+(\.[0-9]+)+' | head -1) || true
+if [[ -z $version ]]; then
+  echo "$program --version prints no version"
+  failed=1
+elif ! tail -1 "$scratch/text" | grep -qF " $version "; then
+  echo "the page's footer does not give version $version: $(tail -1 "$scratch/text")"
+  failed=1
+fi
 exit $failed

@@ -26,7 +26,7 @@ void Line(ReportTarget& out, std::string_view text) {
 void Heading(const Network& net, ReportTarget& out, std::string_view InputName,
              const DateTime& now) {
   std::string text = "   AC LOAD OUTPUT: ";
-  text.append(ProgramVersion).append("  ");
+  text.append(ReportHeadingProgram).append("  ");
   text.append(IntegerForm(now.month, 0)).append("/");
   text.append(IntegerForm(now.day, 0)).append("/");
   text.append(IntegerForm(now.year, 0)).append("  ");

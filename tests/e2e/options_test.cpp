@@ -7,6 +7,7 @@
 
 #include "report/usage_text.h"
 #include "support/run_tevo.h"
+#include "tevo_version.h"
 
 namespace tevo::testing {
 namespace {
@@ -22,7 +23,8 @@ TEST(Options, VersionShowsTheNameAndVersionAndReadsNothing) {
        {std::vector<std::string>{"--version"}, {"--version", "case1"}, {"-q", "--version"}}) {
     const RunResult run = RunTevo(args, dir.Path());
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "TEVO V1.11\n");
+    // The project's version, whatever the report heading says.
+    EXPECT_EQ(run.out, "TEVO V" TEVO_VERSION "\n");
     EXPECT_EQ(run.err, "");
   }
   EXPECT_TRUE(dir.List().empty());
