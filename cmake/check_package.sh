@@ -27,13 +27,22 @@ dpkg -x "$deb" "$scratch/root"
 "$scratch/root/usr/bin/tevo" --version | grep -qF "V$version" ||
   fail "the packaged tevo --version does not print V$version"
 for program in "${programs[@]}"; do
-  # Each library the loader finds for the program belongs to a package that
-  # the package depends on.
-  for library in $(ldd "$scratch/root/usr/bin/$program" | awk '$2 == "=>" { print $3 }'); do
-    owner=$(dpkg -S "$(realpath "$library")" 2>/dev/null | head -1 | cut -d: -f1) ||
-      owner=$(dpkg -S "$library" | head -1 | cut -d: -f1)
+  # Each library the program itself names (not those its libraries load)
+  # belongs to a package that Depends names.
+  binary=$scratch/root/usr/bin/$program
+  for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    # ldd shows "name => path" for a library found by search, and the path
+    # alone for the loader.
+    library=$(ldd "$binary" | awk -v name="$needed" '
+      $1 == name && $2 == "=>" { print $3 }
+      substr($1, length($1) - length(name)) == "/" name { print $1 }')
+    owner=
+    for path in $library $(realpath -e $library 2>/dev/null); do
+      owner=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1) && [[ -n $owner ]] && break
+    done
+    [[ -n $owner ]] || { fail "$program needs $needed, whose package is not found"; continue; }
     [[ ",$depends," =~ [,\ ]$owner[\ ,\(] ]] ||
-      fail "$program links $library of $owner, which Depends does not name"
+      fail "$program links $needed of $owner, which Depends does not name"
   done
 done
 bash "$here/check_installed.sh" "$build" "$scratch/root/usr" || failed=1
