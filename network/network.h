@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "network/complex.h"
 #include "network/settings.h"
@@ -124,6 +125,12 @@ struct Network {
 
   // State of the Gauss-Seidel relaxation generator: 0 at start, never seeded.
   std::uint32_t RandomState = 0;
+
+  // How the solution was reached, for the result files: the voltage change of
+  // every Gauss-Seidel sweep and the mismatch norm of every Newton step, in
+  // order (NewtonIter alone cannot tell them: a stall sets it to the limit).
+  std::vector<double> SweepChange;
+  std::vector<double> StepNorm;
 };
 
 }  // namespace tevo

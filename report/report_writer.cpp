@@ -1,18 +1,17 @@
 #include "report/report_writer.h"
 
-#include <cmath>
 #include <string>
 
 #include "console/console_routines.h"
 #include "network/settings.h"
 #include "report/number_format.h"
 #include "report/program_version.h"
+#include "report/result_rows.h"
 
 namespace tevo {
 
 namespace {
 
-// The Newton iteration's step limit: a run that reached it did not converge.
 constexpr int LinkValueWidth = 8;
 constexpr int ResultValueWidth = 9;
 constexpr int NormWidth = 17;
@@ -99,9 +98,9 @@ void BusResults(const Network& net, ReportTarget& out) {
     out.Write(text);
     // The angles are printed negated, with the swing angle added first.
     RowValue(out, ComplexAbs(net.Ibus[k]));
-    RowValue(out, -(ComplexAngle(net.Ibus[k]) + net.SwingAngle));
+    RowValue(out, -CurrentAngle(net, k));
     RowValue(out, ComplexAbs(net.V[k]));
-    RowValue(out, -(ComplexAngle(net.V[k]) + net.SwingAngle));
+    RowValue(out, -VoltageAngle(net, k));
     RowValue(out, net.Pcalc[k]);
     RowValue(out, net.Qcalc[k]);
     out.LineEnd();
@@ -124,16 +123,12 @@ void LinkFlows(const Network& net, ReportTarget& out) {
     text.append(IntegerForm(net.LinkTo[k], 3));
     text.append(StringForm(net.LinkName[k], 10));
     out.Write(text);
-    const Complex sij = net.LinkFlow[k].Sij;
-    const Complex sji = net.LinkFlow[k].Sji;
-    RowValue(out, sij.re);
-    RowValue(out, sij.im);
-    RowValue(out, sji.re);
-    RowValue(out, sji.im);
-    // The mean of the power entering at the first bus and leaving at the second.
-    const double p = (sij.re - sji.re) / 2.0;
-    const double q = (sij.im - sji.im) / 2.0;
-    RowValue(out, std::sqrt(p * p + q * q));
+    const LinkFlowRecord& flow = net.LinkFlow[k];
+    RowValue(out, flow.Sij.re);
+    RowValue(out, flow.Sij.im);
+    RowValue(out, flow.Sji.re);
+    RowValue(out, flow.Sji.im);
+    RowValue(out, LinkMva(flow));
     out.LineEnd();
   }
 }

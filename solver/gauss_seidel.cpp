@@ -102,6 +102,7 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
   double cycleCount = 0.0;
   net.ConvergeNorm = HugeNorm;
   net.NewtonIter = 0;  // the sweep count shares the iteration counter
+  net.SweepChange.clear();
 
   for (int p = 1; p <= n; ++p) saved[net.BusOrder[p]] = net.V[net.BusOrder[p]];
 
@@ -140,6 +141,7 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
       net.ConvergeNorm = net.ConvergeNorm + SquaredChange(net, saved, net.BusOrder[p]);
     }
     net.ConvergeNorm = std::sqrt(net.ConvergeNorm);
+    net.SweepChange.push_back(net.ConvergeNorm);
 
     if (net.ConvergeNorm < bestNorm) {
       bestNorm = net.ConvergeNorm;

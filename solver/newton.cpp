@@ -125,6 +125,7 @@ int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   net.ConvergeNorm = HugeNorm;
   double prevNorm = HugeNorm;
   net.NewtonIter = 0;
+  net.StepNorm.clear();
   const int numEq = NumEquations(net);
   EquationVector rhs{};
   PivotTable pivotOrder{};
@@ -156,6 +157,7 @@ int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     // its rows of NaN cannot pass for a singular matrix.
     if (!std::isfinite(net.ConvergeNorm)) {
       net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+      net.StepNorm.push_back(net.ConvergeNorm);
       net.NewtonIter = MaxIter;
       continue;
     }
@@ -164,6 +166,7 @@ int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     LUSOLVE(net.Jacobian, numEq, pivotOrder, rhs);
 
     net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+    net.StepNorm.push_back(net.ConvergeNorm);
 
     // The full correction is tried first only near the solution and while
     // the norm falls fast enough.

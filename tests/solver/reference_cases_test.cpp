@@ -4,19 +4,15 @@
 // printed digits do not limit the check.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "network/reader.h"
 #include "network/settings.h"
-#include "solver/gauss_seidel.h"
 #include "solver/json_value.h"
-#include "solver/newton.h"
-#include "support/memory_device.h"
 #include "support/run_tevo.h"
+#include "support/solve_case.h"
 
 namespace tevo {
 namespace {
@@ -27,39 +23,18 @@ using testing::JsonValue;
 constexpr double PowerTol = 1e-6;  // per unit
 constexpr double AngleTol = 1e-4;  // degrees
 
-fs::path CasesDir() { return fs::path(TEVO_TEST_DATA) / "cases"; }
-
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(CasesDir())) {
-    if (entry.path().extension() == ".PRN" &&
-        fs::exists(fs::path(entry.path()).replace_extension(".json"))) {
-      names.push_back(entry.path().stem().string());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ReferenceCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferenceCase, AgreesWithTheIndependentSolution) {
-  const fs::path prn = CasesDir() / (GetParam() + ".PRN");
+  const fs::path prn = testing::ReferenceCasesDir() / (GetParam() + ".PRN");
   const JsonValue ref =
       JsonValue::Parse(testing::ReadFile(fs::path(prn).replace_extension(".json")));
 
   Network net;
-  testing::MemoryDevice device;
-  Console console(device);
-  InputText in(testing::ReadFile(prn));
-  ReadNetwork(net, in, console);
-  device.out.clear();
-  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
-  const auto sweeps = std::count(device.out.begin(), device.out.end(), '.');
-  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  const int sweeps = testing::SolveCaseFile(net, prn);
   std::cout << GetParam() << ": " << sweeps << " Gauss-Seidel sweeps, " << net.NewtonIter
             << " Newton steps, norm " << net.ConvergeNorm << "\n";
-  RecordProperty("GaussSeidelSweeps", static_cast<int>(sweeps));
+  RecordProperty("GaussSeidelSweeps", sweeps);
   RecordProperty("NewtonSteps", net.NewtonIter);
 
   ASSERT_LT(net.NewtonIter, NewtonMaxIter);
@@ -94,14 +69,14 @@ TEST_P(ReferenceCase, AgreesWithTheIndependentSolution) {
   EXPECT_NEAR(net.Losses.im, ref["losses"]["Q"].Number(), PowerTol);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCase, ::testing::ValuesIn(CaseNames()),
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCase, ::testing::ValuesIn(testing::ReferenceCaseNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
 
 TEST(ReferenceCases, AllArePresent) {
   // A missing data folder would otherwise pass with no case at all.
-  EXPECT_GE(CaseNames().size(), 12u);
+  EXPECT_GE(testing::ReferenceCaseNames().size(), 12u);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "report/csv_results.h"
+
+#include <cmath>
+#include <string_view>
+#include <variant>
+
+#include "report/shortest_number.h"
+
+namespace tevo {
+
+namespace {
+
+std::string Field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+struct CellText {
+  std::string operator()(long long i) const { return std::to_string(i); }
+  std::string operator()(const std::string& s) const { return Field(s); }
+  std::string operator()(double x) const { return std::isfinite(x) ? ShortestNumber(x) : ""; }
+};
+
+}  // namespace
+
+std::string CsvText(const ResultTable& table) {
+  std::string out;
+  for (std::size_t c = 0; c < table.keys.size(); ++c) {
+    if (c > 0) out += ',';
+    out += table.keys[c];
+  }
+  out += "\r\n";
+  for (const auto& row : table.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) out += ',';
+      out += std::visit(CellText{}, row[c]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string BusesCsv(const Network& net) { return CsvText(BusResultTable(net)); }
+
+std::string LinksCsv(const Network& net) { return CsvText(LinkResultTable(net)); }
+
+}  // namespace tevo

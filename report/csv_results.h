@@ -1,0 +1,20 @@
+// The bus and link tables as CSV for spreadsheets (CASE-BUSES.CSV and
+// CASE-LINKS.CSV): RFC 4180 with a header row of the JSON's key names, CR LF
+// line ends and each real at full precision.
+#pragma once
+
+#include <string>
+
+#include "network/network.h"
+#include "report/result_rows.h"
+
+namespace tevo {
+
+// The table as CSV: a text is quoted when it holds a comma, a quote, CR or
+// LF (its quotes doubled); a real that is not finite is an empty field.
+std::string CsvText(const ResultTable& table);
+
+std::string BusesCsv(const Network& net);
+std::string LinksCsv(const Network& net);
+
+}  // namespace tevo

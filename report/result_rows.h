@@ -1,0 +1,42 @@
+// The solved case as tables of values for other tools: one row per bus and
+// one per link, under the key names of the result files. Every value is the
+// double the solver left, or the report's own arithmetic on it (angles with
+// the swing angle added, the link's MVA), so the files carry full precision;
+// angles keep their usual sign where the report prints them negated.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "network/network.h"
+
+namespace tevo {
+
+// The bus type of the result files: "S" (the swing bus), "G" or "L".
+char BusType(const Network& net, int k);
+
+// |V| angle and |I| angle of bus k in degrees, the swing angle added.
+double VoltageAngle(const Network& net, int k);
+double CurrentAngle(const Network& net, int k);
+
+// The magnitude of the mean of the power entering a link at its first bus
+// and leaving it at its second.
+double LinkMva(const LinkFlowRecord& flow);
+
+// A cell: an integer, a text (valid UTF-8) or a real, which may be not finite.
+using ResultCell = std::variant<long long, std::string, double>;
+
+struct ResultTable {
+  std::vector<const char*> keys;
+  std::vector<std::vector<ResultCell>> rows;  // each with one cell per key
+};
+
+// number, name, type, vm, va_deg, p, q, i_mag, i_deg; in bus order.
+ResultTable BusResultTable(const Network& net);
+
+// number, name, from, to, r, x, b_half, pij, qij, pji, qji, mva, loss_p,
+// loss_q; in link order.
+ResultTable LinkResultTable(const Network& net);
+
+}  // namespace tevo

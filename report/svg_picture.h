@@ -1,0 +1,17 @@
+// A picture of the solved case (CASE.SVG): |V| of every bus against the
+// 0.95 and 1.05 p.u. limits, the MVA of every link, and the convergence of
+// both iterations on a log scale. Plain SVG 1.1: no script, no external font
+// or file, so any viewer shows it as it is.
+#pragma once
+
+#include <string>
+
+#include "network/network.h"
+
+namespace tevo {
+
+// Every bus bar is a rect of class "bus-bar", every link bar one of class
+// "link-bar"; a value that is not finite gets no bar.
+std::string SvgPicture(const Network& net);
+
+}  // namespace tevo

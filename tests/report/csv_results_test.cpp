@@ -1,0 +1,93 @@
+// The CSV result files, read back by a CSV reader of the test side: a header
+// of the JSON's keys, one record per bus or link, and in every field the same
+// value as the JSON holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "report/csv_results.h"
+#include "report/json_results.h"
+#include "support/csv_reader.h"
+#include "support/solve_case.h"
+
+namespace tevo {
+namespace {
+
+// The key order of the file is part of its layout.
+using json = nlohmann::ordered_json;
+using testing::CsvRecord;
+
+// Checks the records against the JSON's array of objects, key by key: texts
+// equal, numbers of the same bits (an empty field for a null).
+void ExpectSameTable(const std::vector<CsvRecord>& records, const json& objects) {
+  ASSERT_EQ(records.size(), objects.size() + 1);
+  const CsvRecord& header = records[0];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : objects[0].items()) keys.push_back(key);
+  ASSERT_EQ(header, keys);
+  for (std::size_t r = 0; r < objects.size(); ++r) {
+    const CsvRecord& record = records[r + 1];
+    ASSERT_EQ(record.size(), keys.size()) << "record " << r + 1;
+    for (std::size_t c = 0; c < keys.size(); ++c) {
+      const json& value = objects[r][keys[c]];
+      const std::string& field = record[c];
+      const std::string at = keys[c] + " of record " + std::to_string(r + 1);
+      if (value.is_string()) {
+        EXPECT_EQ(field, value.get<std::string>()) << at;
+      } else if (value.is_null()) {
+        EXPECT_EQ(field, "") << at;
+      } else {
+        char* end = nullptr;
+        const double x = std::strtod(field.c_str(), &end);
+        EXPECT_EQ(*end, '\0') << at << ": " << field;
+        EXPECT_EQ(x, value.get<double>()) << at;
+        EXPECT_EQ(std::signbit(x), std::signbit(value.get<double>())) << at;
+      }
+    }
+  }
+}
+
+class CsvOfReferenceCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CsvOfReferenceCase, HoldsTheJsonsValues) {
+  Network net;
+  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / (GetParam() + ".PRN"));
+  const json doc = json::parse(JsonResults(net, GetParam()));
+  ExpectSameTable(testing::ReadCsv(BusesCsv(net)), doc["buses"]);
+  ExpectSameTable(testing::ReadCsv(LinksCsv(net)), doc["links"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvOfReferenceCase,
+                         ::testing::ValuesIn(testing::ReferenceCaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+TEST(CsvResults, NamesWithCommasQuotesAndCodePage437Survive) {
+  Network net;
+  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / "SAMPLE.PRN");
+  net.BusName[2] = "North,\"Hill\"\x82";  // 0x82 is e acute in code page 437
+  net.LinkName[3] = "A\"B";
+  net.Pcalc[4] = std::nan("");
+  const std::string buses = BusesCsv(net);
+  EXPECT_NE(buses.find("\r\n2,\"North,\"\"Hill\"\"\xC3\xA9\",G,"), std::string::npos) << buses;
+  const json doc = json::parse(JsonResults(net, "SAMPLE.PRN"));
+  ExpectSameTable(testing::ReadCsv(buses), doc["buses"]);
+  ExpectSameTable(testing::ReadCsv(LinksCsv(net)), doc["links"]);
+  EXPECT_EQ(testing::ReadCsv(buses)[2][1], "North,\"Hill\"\xC3\xA9");
+  EXPECT_EQ(testing::ReadCsv(buses)[4][5], "");  // the NaN
+}
+
+TEST(CsvResults, AnEmptyTableIsItsHeader) {
+  Network net;
+  net.NLink = 0;
+  EXPECT_EQ(LinksCsv(net),
+            "number,name,from,to,r,x,b_half,pij,qij,pji,qji,mva,loss_p,loss_q\r\n");
+}
+
+}  // namespace
+}  // namespace tevo

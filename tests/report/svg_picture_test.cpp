@@ -1,0 +1,146 @@
+// The picture of a solved case, rendered by rsvg-convert as a viewer would
+// show it: plain SVG, one bar per bus and per link, and every bar and the
+// convergence lines really drawn in the PNG.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "report/svg_picture.h"
+#include "support/run_tevo.h"
+#include "support/solve_case.h"
+
+namespace tevo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+  // The darkness of the pixel at (x, y): 0 white, 255 black.
+  int Darkness(int x, int y) const {
+    const auto* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    return 255 - (p[0] + p[1] + p[2]) / 3;
+  }
+};
+
+Image ReadPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Image out;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  image.format = PNG_FORMAT_RGBA;
+  out.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return Image{};
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  return out;
+}
+
+struct Rect {
+  double x, y, w, h;
+};
+
+std::vector<Rect> Bars(const std::string& svg, const std::string& cls) {
+  const std::regex bar("<rect class=\"" + cls +
+                       "\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" "
+                       "height=\"([0-9.]+)\"");
+  std::vector<Rect> bars;
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), bar); m != std::sregex_iterator();
+       ++m) {
+    bars.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]),
+                    std::stod((*m)[4])});
+  }
+  return bars;
+}
+
+// The darkest pixel within r of (x, y).
+int DarkestNear(const Image& png, double x, double y, int r) {
+  int darkest = 0;
+  for (int dy = -r; dy <= r; ++dy) {
+    for (int dx = -r; dx <= r; ++dx) {
+      const int px = static_cast<int>(x) + dx;
+      const int py = static_cast<int>(y) + dy;
+      if (px >= 0 && py >= 0 && px < png.width && py < png.height) {
+        darkest = std::max(darkest, png.Darkness(px, py));
+      }
+    }
+  }
+  return darkest;
+}
+
+class PictureOfCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PictureOfCase, RendersOneVisibleBarPerBusAndPerLink) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  }
+  Network net;
+  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / (GetParam() + ".PRN"));
+  const std::string svg = SvgPicture(net);
+
+  // Plain SVG 1.1: nothing that runs or that is fetched.
+  EXPECT_NE(svg.find("version=\"1.1\""), std::string::npos);
+  for (const char* banned : {"<script", "href", "@import", "url(", "<image", "<foreignObject"}) {
+    EXPECT_EQ(svg.find(banned), std::string::npos) << banned;
+  }
+
+  testing::ScratchDir dir;
+  dir.Write("CASE.SVG", svg);
+  const fs::path png = dir.Path() / "CASE.png";
+  const std::string command = "rsvg-convert -o '" + png.string() + "' '" +
+                              (dir.Path() / "CASE.SVG").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Image image = ReadPng(png);
+  EXPECT_EQ(image.width, 960);
+  EXPECT_EQ(image.height, 808);
+
+  const auto busBars = Bars(svg, "bus-bar");
+  const auto linkBars = Bars(svg, "link-bar");
+  ASSERT_EQ(static_cast<int>(busBars.size()), net.NBus);
+  ASSERT_EQ(static_cast<int>(linkBars.size()), net.NLink);
+  for (const auto* bars : {&busBars, &linkBars}) {
+    for (std::size_t k = 0; k < bars->size(); ++k) {
+      const Rect& r = (*bars)[k];
+      const int middle = static_cast<int>(r.y + r.h / 2);
+      EXPECT_GT(r.h, 0.0) << "bar " << k + 1;
+      if (r.h < 4.0) continue;  // a low bar is not told apart from the axis below it
+      EXPECT_GT(image.Darkness(static_cast<int>(r.x + r.w / 2), middle), 60)
+          << "bar " << k + 1 << " is not drawn";
+      // The gap to the next bar stays light.
+      if (k + 1 < bars->size()) {
+        const double gap = (r.x + r.w + (*bars)[k + 1].x) / 2;
+        EXPECT_LT(image.Darkness(static_cast<int>(gap), middle), 60)
+            << "bar " << k + 1 << " runs into the next";
+      }
+    }
+  }
+
+  // Both convergence lines: a dark pixel at every point of each.
+  const std::regex line("<polyline [^>]*points=\"([^\"]+)\"");
+  int lines = 0;
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), line); m != std::sregex_iterator();
+       ++m) {
+    ++lines;
+    const std::string points = (*m)[1];
+    const std::regex point("([0-9.]+),([0-9.]+)");
+    for (auto p = std::sregex_iterator(points.begin(), points.end(), point);
+         p != std::sregex_iterator(); ++p) {
+      EXPECT_GT(DarkestNear(image, std::stod((*p)[1]), std::stod((*p)[2]), 1), 60)
+          << "line " << lines << " at " << (*p)[0];
+    }
+  }
+  EXPECT_EQ(lines, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureOfCase, ::testing::Values("SAMPLE", "SYNTH50M"));
+
+}  // namespace
+}  // namespace tevo

@@ -1,0 +1,42 @@
+#include "support/solve_case.h"
+
+#include <algorithm>
+
+#include "network/reader.h"
+#include "network/settings.h"
+#include "solver/gauss_seidel.h"
+#include "solver/newton.h"
+#include "support/memory_device.h"
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+
+namespace fs = std::filesystem;
+
+int SolveCaseFile(Network& net, const fs::path& prn) {
+  MemoryDevice device;
+  Console console(device);
+  InputText in(ReadFile(prn));
+  ReadNetwork(net, in, console);
+  device.out.clear();
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+  const auto sweeps = std::count(device.out.begin(), device.out.end(), '.');
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  return static_cast<int>(sweeps);
+}
+
+fs::path ReferenceCasesDir() { return fs::path(TEVO_TEST_DATA) / "cases"; }
+
+std::vector<std::string> ReferenceCaseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(ReferenceCasesDir())) {
+    if (entry.path().extension() == ".PRN" &&
+        fs::exists(fs::path(entry.path()).replace_extension(".json"))) {
+      names.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace tevo::testing
