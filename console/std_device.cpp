@@ -16,7 +16,11 @@ constexpr std::size_t BufferLimit = 1 << 16;
 StdDevice::StdDevice() : StdDevice(1, 2, 0, tevo::IsTerminal(1)) {}
 
 StdDevice::StdDevice(int outFd, int errFd, int inFd, bool terminal)
-    : outFd_(outFd), errFd_(errFd), inFd_(inFd), terminal_(terminal) {}
+    : outFd_(outFd),
+      errFd_(errFd),
+      inFd_(inFd),
+      terminal_(terminal),
+      answerable_(tevo::IsTerminal(inFd) && tevo::IsTerminal(outFd)) {}
 
 void StdDevice::Out(std::string_view bytes) {
   pending_.append(bytes);
@@ -37,14 +41,17 @@ void StdDevice::Err(std::string_view bytes) {
   if (code != 0) IoErrorStop(code);
 }
 
+// Without a terminal on both sides the prompt is shown all the same and the
+// run goes on: a pipe or a file would otherwise hold it for a key nobody
+// sees asked for.
 void StdDevice::ReadKey() {
   Flush();
-  ReadOneKey(inFd_);
+  if (answerable_) ReadOneKey(inFd_);
 }
 
 void StdDevice::ReadLine() {
   Flush();
-  ReadOneLine(inFd_);
+  if (answerable_) ReadOneLine(inFd_);
 }
 
 }  // namespace tevo

@@ -2,7 +2,9 @@
 // descriptors. Standard output is buffered and flushed at key waits, before
 // error messages, when the buffer fills and when asked; on a terminal every
 // piece is written at once so progress marks show as they come. Standard
-// error is never buffered. A failed write is the run-time I/O stop.
+// error is never buffered. A failed write is the run-time I/O stop. A key
+// wait reads only when someone can see its prompt and answer it: standard
+// input and standard output both terminals.
 #pragma once
 
 #include <string>
@@ -30,6 +32,7 @@ class StdDevice : public ConsoleDevice {
   int errFd_;
   int inFd_;
   bool terminal_;
+  bool answerable_;  // a key wait reads a key
   std::string pending_;
 };
 

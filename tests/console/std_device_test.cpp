@@ -96,6 +96,18 @@ TEST(StdDevice, AWriteToAClosedPipeIsTheRunTimeIoStop) {
   ::close(fds[1]);
 }
 
+TEST(StdDevice, WithoutTerminalsAKeyWaitReadsNothing) {
+  // Keys waiting on a pipe are left alone: nobody at a terminal was asked.
+  Pipe out, err, in;
+  ASSERT_EQ(::write(in.Write(), "k\n", 2), 2);
+  StdDevice device(out.Write(), err.Write(), in.fds[0], false);
+  device.Out("Press Any Key To Continue...\n");
+  device.ReadKey();
+  device.ReadLine();
+  EXPECT_EQ(out.Drain(), "Press Any Key To Continue...\n");
+  EXPECT_EQ(in.Drain(), "k\n");
+}
+
 TEST(StdDevice, KeyWaitsFlushAndReturnAtTheEndOfInput) {
   Pipe out, err, in;
   ::close(in.fds[1]);

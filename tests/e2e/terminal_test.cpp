@@ -80,7 +80,9 @@ class Pane {
  public:
   static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-  explicit Pane(const ScratchDir& caseDir)
+  // command: the shell command line run in the case folder; "tevo" stands
+  // for the binary of this build.
+  explicit Pane(const ScratchDir& caseDir, const std::string& command = "tevo case1")
       : tmux_("env -u TMUX tmux -u -f /dev/null -L " + Quote(SocketName())) {
     const std::string status = Quote((control_.Path() / "STATUS").string());
     const std::string mode = Quote((control_.Path() / "MODE").string());
@@ -89,10 +91,11 @@ class Pane {
     const std::string end = "m=$?; stty -a > " + mode + "; echo \"status $m\" > " + status;
     control_.Write("run.sh", "trap " + Quote(end + "; exit") + " INT\n" +
                                  "cd " + Quote(caseDir.Path().string()) + " || exit\n" +
-                                 Quote(TEVO_BINARY) + " case1\n" + end + "\n");
-    const std::string command = "exec bash " + Quote((control_.Path() / "run.sh").string());
+                                 "tevo() { " + Quote(TEVO_BINARY) + " \"$@\"; }\n" +
+                                 "set -o pipefail\n" + command + "\n" + end + "\n");
+    const std::string shell = "exec bash " + Quote((control_.Path() / "run.sh").string());
     Capture(tmux_ + " start-server \\; set-option -g remain-on-exit on \\; " +
-            "new-session -d -x 80 -y 25 -s run " + Quote(command) + " 2>&1");
+            "new-session -d -x 80 -y 25 -s run " + Quote(shell) + " 2>&1");
   }
   ~Pane() { Capture(tmux_ + " kill-server 2>&1"); }
   Pane(const Pane&) = delete;
@@ -240,6 +243,44 @@ TEST(Terminal, CtrlCAtAPauseEndsTheRunAndKeepsTheEarlierReport) {
   }
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE1.PRN", "CASE1.SOL"}));
   EXPECT_EQ(dir.Read("CASE1.SOL"), "earlier report");
+}
+
+// A key wait reads a key only when standard input and standard output are
+// both terminals: with the output on a pipe or in a file and the keyboard
+// still there, the prompt is written and the run goes on without a key.
+TEST(Terminal, WithTheOutputOnAPipeTheUsageScreenEndsWithoutAKey) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  Pane pane(dir, "tevo --help | cat > HELP.TXT");
+  EXPECT_EQ(pane.End(), "status 0");
+  const std::string help = dir.Read("HELP.TXT");
+  EXPECT_EQ(Count(help, "Press Any Key To Continue..."), 1u);
+  EXPECT_NE(help.find("Link_11            5       6     0.1     0.3    0.03\n"), std::string::npos);
+  EXPECT_NE(help.find("  -q, --quiet"), std::string::npos);
+}
+
+TEST(Terminal, WithTheOutputInAFileTheReviewPagesEndWithoutAKey) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", ReviewCase());
+  Pane pane(dir, "tevo case1 > SCREEN.TXT");
+  EXPECT_EQ(pane.End(), "status 0");
+  const std::string screen = dir.Read("SCREEN.TXT");
+  EXPECT_EQ(Count(screen, "Press Any Key To Continue..."), 3u);
+  EXPECT_NE(screen.find("Output saved in file CASE1.SOL\n"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("CASE1.SOL"));
+}
+
+TEST(Terminal, WithBothOnTheTerminalTheUsageScreenWaitsForItsKey) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  Pane pane(dir, "tevo --help");
+  ASSERT_TRUE(WaitFor([&] { return pane.History().find("Press Any Key") != std::string::npos; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(pane.History().find("Sample input file."), std::string::npos);  // still waiting
+  pane.Keys("x");
+  EXPECT_EQ(pane.End(), "status 0");
+  EXPECT_NE(pane.History().find("Sample input file."), std::string::npos);
 }
 
 TEST(Terminal, OnAPipeTheOutputHoldsNoEscapeSequenceAndNoFrame) {
