@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "console/console_routines.h"
+#include "driver/case_argument.h"
 #include "console/run_stop.h"
 #include "driver/options.h"
 #include "network/reader.h"
 #include "network/settings.h"
-#include "platform/case_names.h"
 #include "platform/quiet_device.h"
 #include "report/program_version.h"
 #include "report/report_writer.h"
@@ -72,18 +72,17 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   }
 
   // 5. The names.
-  const std::string& argument = options.cases[0];
-  const std::string InputName = FormCaseName(argument, ".PRN");
-  const std::string ReportName = FormCaseName(argument, ".SOL");
+  const CaseFiles files = NameCaseFiles(options.cases[0]);
+  const std::string& InputName = files.inputName;
 
   // 6. The input file, opened.
   bool ok = false;
   InputFile inputFile;
-  CheckIo(console, inputFile.Open(FindCaseFile(InputName)), ok, "File " + InputName + " Not Found");
+  CheckIo(console, inputFile.Open(files.inputPath), ok, "File " + InputName + " Not Found");
   StopIfFailed(ok);
 
   // 7. The report: checked, and its temporary file created.
-  CheckIo(console, report.Create(FindCaseFile(ReportName)), ok, "Cannot Create Output File");
+  CheckIo(console, report.Create(files.reportPath), ok, "Cannot Create Output File");
   StopIfFailed(ok);
 
   // 8. The reading frame.

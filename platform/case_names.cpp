@@ -37,9 +37,18 @@ std::string FormCaseName(std::string_view argument, std::string_view extension) 
   return name;
 }
 
-std::string FindCaseFile(const std::string& name) {
+bool EntryExists(const std::string& name) {
   struct stat info {};
-  if (::lstat(name.c_str(), &info) == 0) return name;
+  return ::lstat(name.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FindCaseFile(const std::string& name) {
+  if (EntryExists(name)) return name;
 
   const std::string dir = DirectoryPart(name);
   const std::string_view file = std::string_view(name).substr(dir.size());

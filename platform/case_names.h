@@ -23,4 +23,10 @@ std::string DirectoryPart(std::string_view name);
 // the case of a-z (kept with the directory part); otherwise name.
 std::string FindCaseFile(const std::string& name);
 
+// True when an entry of that name exists (a dangling link included).
+bool EntryExists(const std::string& name);
+
+// True when name is an existing regular file (links followed).
+bool IsRegularFile(const std::string& name);
+
 }  // namespace tevo

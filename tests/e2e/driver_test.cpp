@@ -140,6 +140,37 @@ TEST(Driver, ACaseInASubdirectoryIsReadAndWrittenThere) {
   EXPECT_EQ(dir.List("sub"), (Names{"CASE1.SOL", "case1.prn"}));
 }
 
+// The extension typed, as tab completion gives it: the file is read when
+// CASE.PRN is not there, the report is the same name with .SOL, and the
+// messages show the name that was read.
+TEST(Driver, ACaseNameWithItsExtensionTypedIsReadAsGiven) {
+  ScratchDir dir;
+  dir.Write("cases/case14.prn", Sample());
+  const RunResult run = RunTevo({"cases/case14.prn"}, dir.Path(), ClosedStdin());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("AC LOAD FLOW: READING INPUT FILE: cases/case14.prn\n"), std::string::npos);
+  EXPECT_EQ(LastLine(run.out), "Output saved in file cases/CASE14.SOL\n");
+  EXPECT_EQ(dir.List("cases"), (Names{"CASE14.SOL", "case14.prn"}));
+  EXPECT_NE(dir.Read("cases/CASE14.SOL").find("From file cases/case14.prn.\r\n"), std::string::npos);
+
+  dir.Write("BAD.Prn", "NBUS 6 N\r\nNLINKS x\r\n");
+  const RunResult bad = RunTevo({"BAD.Prn"}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err,
+            "\a\nError reading a number. Check input data file....IO Error #106\n"
+            "  BAD.Prn line 2, item 2 (number of links): \"x\"\n");
+  EXPECT_FALSE(dir.Exists("BAD.SOL"));
+
+  // The sample as the README's first command gives it, with its extension.
+  ScratchDir examples;
+  examples.Write("examples/SAMPLE.PRN", Sample());
+  const RunResult sample = RunTevo({"examples/SAMPLE.PRN"}, examples.Path(), ClosedStdin());
+  EXPECT_EQ(sample.exitCode, 0) << sample.err;
+  EXPECT_EQ(LastLine(sample.out), "Output saved in file examples/SAMPLE.SOL\n");
+  EXPECT_EQ(examples.List("examples"), (Names{"SAMPLE.PRN", "SAMPLE.SOL"}));
+}
+
 TEST(Driver, AFailedRunLeavesAnEarlierReportAsItWas) {
   const struct {
     const char* what;
