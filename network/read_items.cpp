@@ -16,7 +16,6 @@ namespace tevo {
 namespace {
 
 constexpr std::size_t MaxWordLength = 255;
-constexpr std::size_t MaxNumberText = 64;  // characters of a number that are converted
 constexpr int MaxExponent = 63;
 constexpr int InvalidNumericFormat = 106;
 
@@ -53,9 +52,10 @@ std::optional<int> ExponentValue(std::string_view text, std::size_t& i) {
   return value;
 }
 
-// The value of a number's text, or nothing when the text is not a number:
-// sign, digits and point, exponent. The digits are handed to from_chars in
-// decimal form, so the value is the nearest double to the written number.
+}  // namespace
+
+// The digits are handed to from_chars in decimal form, so the value is the
+// nearest double to the written number.
 std::optional<double> NumberValue(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
@@ -106,8 +106,6 @@ std::optional<double> NumberValue(std::string_view text) {
   }
   return value;
 }
-
-}  // namespace
 
 void UpperCase(std::string& s) {
   for (char& c : s) {

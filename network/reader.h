@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,15 @@ void UpperCase(std::string& s);
 // the next space (consumed) or the line end (not consumed). name says what
 // the item is, for messages about it.
 std::string ReadWord(InputText& in, ItemName name = {});
+
+// The characters of a number in the table that are converted; the rest of
+// its run is consumed and lost.
+inline constexpr std::size_t MaxNumberText = 64;
+
+// The value of a number's whole text under the table's number grammar
+// (sign, digits and point, an exponent within -63..63 in decimal or after
+// "$" in hexadecimal), or nothing when the text is not such a number.
+std::optional<double> NumberValue(std::string_view text);
 
 // A number, which may cross line ends; 0 at the end of the file. A malformed
 // number shows "Error reading a number. Check input data file....IO Error #106"

@@ -1,0 +1,21 @@
+// ImportFailure: the one exception by which a conversion is refused. Its text
+// is the whole worded message, led by the source's name and, where it
+// applies, the line of the source it is about ("case14.m:12: ...").
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tevo::import {
+
+class ImportFailure : public std::runtime_error {
+ public:
+  explicit ImportFailure(const std::string& message) : std::runtime_error(message) {}
+};
+
+// "source:line: text", or "source: text" for line 0 (the whole source).
+[[noreturn]] inline void Refuse(const std::string& source, int line, const std::string& text) {
+  throw ImportFailure(source + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " " + text);
+}
+
+}  // namespace tevo::import

@@ -1,0 +1,158 @@
+#include "importer/import_program.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "importer/cdf_reader.h"
+#include "importer/import_failure.h"
+#include "importer/import_options.h"
+#include "importer/matpower_reader.h"
+#include "importer/prn_text.h"
+#include "platform/case_names.h"
+#include "platform/whole_file.h"
+
+#ifndef TEVO_VERSION
+#define TEVO_VERSION "unknown"
+#endif
+
+namespace tevo::import {
+
+namespace {
+
+constexpr const char* Program = "tevo-import";
+
+bool LooksLikeMatpower(std::string_view text) {
+  return text.find("mpc.") != std::string_view::npos;
+}
+
+// SOURCE's file name without its folder and its last extension.
+std::string BaseName(const std::string& source) {
+  std::string name = source.substr(DirectoryPart(source).size());
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+std::string ErrnoText(int code) { return std::strerror(code); }
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+void Convert(const ImportOptions& options, std::string& out, std::string& err) {
+  const std::string& source = options.source;
+  std::string text;
+  if (const int code = ReadWholeFile(source, MaxSourceBytes, text); code != 0) {
+    if (code == EFBIG) {
+      throw ImportFailure(std::string(Program) + ": " + source + " is larger than " +
+                          std::to_string(MaxSourceBytes >> 20) + " MiB; nothing written.");
+    }
+    throw ImportFailure(std::string(Program) + ": cannot read " + source + ": " + ErrnoText(code) +
+                        "; nothing written.");
+  }
+  const std::string base = BaseName(source);
+  const std::string caseArgument = options.caseName.empty() ? base : options.caseName;
+  if (caseArgument.empty() || caseArgument.size() + 4 > MaxFileNameLength) {
+    throw ImportFailure(std::string(Program) + ": \"" + caseArgument +
+                        "\" cannot name a case (1 to 251 characters); nothing written.");
+  }
+  const std::string target = FormCaseName(caseArgument, ".PRN");
+
+  const SourceCase c = ReadSourceCase(text, source);
+  const Conversion conversion = MapCase(c, {options.large, base});
+  const std::string prn = PrnText(conversion.prn, source);
+
+  if (options.strict) {
+    std::string lines;
+    for (const DropKind& drop : conversion.drops) {
+      if (drop.changesNetwork) lines += StrictLine(source, drop) + "\n";
+    }
+    if (!lines.empty()) {
+      throw ImportFailure(lines + source +
+                          ": nothing written: --strict refuses a conversion that drops part of "
+                          "the network.");
+    }
+  }
+  if (options.report) out += MappingTable(conversion);
+
+  if (const int code = WriteNewFile(target, prn, options.force); code != 0) {
+    if (code == EEXIST) {
+      throw ImportFailure(std::string(Program) + ": " + target +
+                          " exists; nothing written (--force replaces it).");
+    }
+    throw ImportFailure(std::string(Program) + ": cannot write " + target + ": " +
+                        ErrnoText(code) + "; nothing written.");
+  }
+  for (const DropKind& drop : conversion.drops) err += DropLine(source, drop) + "\n";
+  out += source + ": wrote " + target + " (" + std::to_string(conversion.prn.buses.size()) +
+         " buses, " + std::to_string(conversion.prn.links.size()) + " links).\n";
+}
+
+}  // namespace
+
+SourceCase ReadSourceCase(std::string_view text, const std::string& source) {
+  if (LooksLikeCommonData(text)) return ReadCommonDataCase(text, source);
+  if (LooksLikeMatpower(text)) return ReadMatpowerCase(text, source);
+  Refuse(source, 0,
+         "not a case file: it has neither MATPOWER assignments (mpc.bus, ...) nor an IEEE "
+         "Common Data Format card \"BUS DATA FOLLOWS\".");
+}
+
+std::string MappingTable(const Conversion& conversion) {
+  std::string table = "source bus  .PRN bus  name\n";
+  const auto& buses = conversion.prn.buses;
+  for (const MapEntry& e : conversion.busMap) {
+    table += Padded(std::to_string(e.source), 10) + "  ";
+    if (e.prn == 0) {
+      table += Padded("-", 8) + "  " + e.note + "\n";
+    } else {
+      table += Padded(std::to_string(e.prn), 8) + "  " +
+               buses[static_cast<std::size_t>(e.prn - 1)].name +
+               (e.prn == conversion.prn.swingBus ? " (swing bus)" : "") + "\n";
+    }
+  }
+  table += "branch row  .PRN link  buses\n";
+  const auto& links = conversion.prn.links;
+  for (const MapEntry& e : conversion.branchMap) {
+    table += Padded(std::to_string(e.source), 10) + "  ";
+    if (e.prn == 0) {
+      table += Padded("-", 9) + "  " + e.note + "\n";
+    } else {
+      const PrnLinkRow& l = links[static_cast<std::size_t>(e.prn - 1)];
+      table += Padded(std::to_string(e.prn), 9) + "  " + std::to_string(l.from) + "-" +
+               std::to_string(l.to) + "\n";
+    }
+  }
+  return table;
+}
+
+int RunImport(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  ImportOptions options;
+  std::string usageError;
+  if (!ParseImportArguments(args, options, usageError)) {
+    err += std::string(Program) + ": " + usageError + "\n" + ImportUsageLine +
+           "Try 'tevo-import --help' for more.\n";
+    return ImportUsage;
+  }
+  if (options.help) {
+    out += ImportHelpText;
+    return ImportWritten;
+  }
+  if (options.version) {
+    out += std::string(Program) + " " + TEVO_VERSION + "\n";
+    return ImportWritten;
+  }
+  try {
+    Convert(options, out, err);
+    return ImportWritten;
+  } catch (const ImportFailure& failure) {
+    err += std::string(failure.what()) + "\n";
+  } catch (const std::bad_alloc&) {
+    err += std::string(Program) + ": not enough memory; nothing written.\n";
+  }
+  return ImportFailed;
+}
+
+}  // namespace tevo::import

@@ -1,0 +1,12 @@
+// The lines of a source text: CR LF, LF and CR each end one line.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace tevo::import {
+
+// The lines without their line ends; a last line without a line end counts.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+}  // namespace tevo::import

@@ -1,0 +1,94 @@
+// Feeds arbitrary bytes to both readers of tevo-import. A source either is
+// refused with an ImportFailure or becomes a .PRN table that the program's
+// own reader reads back to exactly the mapped values; anything else (a crash,
+// a sanitizer report, another exception, a value that does not read back) is
+// a finding.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/run_stop.h"
+#include "importer/case_mapping.h"
+#include "importer/cdf_reader.h"
+#include "importer/import_failure.h"
+#include "importer/matpower_reader.h"
+#include "importer/prn_text.h"
+#include "network/reader.h"
+#include "support/memory_device.h"
+
+namespace {
+
+using namespace tevo;
+using namespace tevo::import;
+
+void Require(bool promise) {
+  if (!promise) std::abort();
+}
+
+bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The table read back by the program's reader holds the mapped case.
+void CheckReadBack(const PrnCase& prn, const std::string& text) {
+  auto net = std::make_unique<Network>();
+  testing::MemoryDevice device;
+  Console console(device);
+  InputText in(text);
+  try {
+    ReadNetwork(*net, in, console);
+  } catch (const RunStop&) {
+    std::abort();  // a converted case the program refuses
+  }
+  Require(net->NBus == static_cast<int>(prn.buses.size()));
+  Require(net->NLink == static_cast<int>(prn.links.size()));
+  Require(net->ProblemName == prn.problemName);
+  Require(net->SwingBus == prn.swingBus);
+  Require(Same(net->V[prn.swingBus].re, prn.swingV) && Same(net->SwingAngle, prn.swingAngle));
+  for (int k = 1; k <= net->NBus; ++k) {
+    const PrnBusRow& b = prn.buses[static_cast<std::size_t>(k - 1)];
+    Require(net->BusName[k] == b.name);
+    Require(Same(net->Sspec[k].re, b.p));
+    if (b.type == 'G') {
+      Require(Same(net->V[k].re, b.qOrV));
+    } else {
+      Require(Same(net->Sspec[k].im, b.qOrV));
+    }
+  }
+  for (int l = 1; l <= net->NLink; ++l) {
+    const PrnLinkRow& r = prn.links[static_cast<std::size_t>(l - 1)];
+    Require(net->LinkFrom[l] == r.from && net->LinkTo[l] == r.to);
+    Require(Same(net->LinkR[l], r.r) && Same(net->LinkX[l], r.x) && Same(net->LinkB[l], r.bHalf));
+  }
+}
+
+void Convert(const SourceCase& c) {
+  Conversion conversion;
+  std::string text;
+  try {
+    conversion = MapCase(c, {true, "fuzz"});
+    text = PrnText(conversion.prn, c.source);
+  } catch (const ImportFailure&) {
+    return;
+  }
+  const PrnCase& prn = conversion.prn;
+  if (prn.buses.size() <= MaxBus && prn.links.size() <= MaxLink) CheckReadBack(prn, text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string source = "fuzz";
+  try {
+    Convert(ReadMatpowerCase(text, source));
+  } catch (const ImportFailure&) {
+  }
+  try {
+    Convert(ReadCommonDataCase(text, source));
+  } catch (const ImportFailure&) {
+  }
+  return 0;
+}

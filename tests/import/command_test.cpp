@@ -1,0 +1,223 @@
+// The real tevo-import as a command: both formats of one network, the drop
+// report, --strict, --force, --report, the atomic write and the usage errors.
+// Every run checks its exit status, both output streams and the folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "import_support.h"
+
+namespace tevo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) { return ReadFile(ImportData() / name); }
+
+TEST(ImportFormats, BothFormatsOfThe14BusNetworkGiveTheSameTable) {
+  ScratchDir dir;
+  dir.Write("case14.m", Fixture("case14.m"));
+  dir.Write("ieee14cdf.txt", Fixture("ieee14cdf.txt"));
+  ASSERT_EQ(RunImporter({"case14.m"}, dir.Path()).exitCode, 0);
+  ASSERT_EQ(RunImporter({"ieee14cdf.txt"}, dir.Path()).exitCode, 0);
+  const std::vector<std::string> a = CrLfLines(dir.Read("CASE14.PRN"));
+  const std::vector<std::string> b = CrLfLines(dir.Read("IEEE14CDF.PRN"));
+  ASSERT_EQ(a.size(), 38u);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(a[2], "case14");
+  EXPECT_EQ(b[2], "ieee14cdf");
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i == 2) continue;
+    // Every item alike, to the byte; only the remarks may differ.
+    EXPECT_EQ(RowItems(a[i]), RowItems(b[i])) << "line " << i + 1;
+  }
+}
+
+TEST(ImportFormats, TheFormatIsRecognisedFromTheContent) {
+  ScratchDir dir;
+  dir.Write("net.dat", Fixture("tiny_cdf.txt"));
+  dir.Write("other.txt", Fixture("tiny.m"));
+  const RunResult cdf = RunImporter({"net.dat"}, dir.Path());
+  const RunResult m = RunImporter({"other.txt"}, dir.Path());
+  EXPECT_EQ(cdf.exitCode, 0) << cdf.err;
+  EXPECT_EQ(m.exitCode, 0) << m.err;
+  EXPECT_EQ(CrLfLines(dir.Read("NET.PRN"))[5], "L Load   -0.5  -0.2");
+  EXPECT_EQ(CrLfLines(dir.Read("OTHER.PRN"))[5], "L Bus_2  -0.5  -0.2");
+}
+
+TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {
+  ScratchDir dir;
+  dir.Write("case14.m", Fixture("case14.m"));
+  const RunResult run = RunImporter({"case14.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "case14.m: wrote CASE14.PRN (14 buses, 20 links).\n");
+  EXPECT_EQ(run.err,
+            "case14.m: 3 transformer taps dropped (branches 8, 9, 10: 0.978, 0.969, 0.932); "
+            "results will differ from the source's network.\n"
+            "case14.m: 1 bus shunt dropped (bus 9: Gs 0 Bs 19); results will differ from the "
+            "source's network.\n"
+            "case14.m: 5 generator reactive limits dropped (generators 1, 2, 3, 4, 5: 0..10, "
+            "-40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit reactive output.\n");
+  const std::vector<std::string> lines = CrLfLines(dir.Read("CASE14.PRN"));
+  EXPECT_EQ(lines[0], "NBUS 14 N");
+  EXPECT_EQ(lines[3], "1 1.06 0");
+  EXPECT_EQ(lines[4], "L Bus_1_____HV                 2.324   -0.16899999999999998  (Q limits 0..10 dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  (shunt Gs 0 Bs 19 dropped)");
+  EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped)");
+  EXPECT_EQ(lines[24], "Link_7    4   5  0.01335  0.04211       0");
+}
+
+TEST(ImportDrops, OutOfServiceBranchesAreLeftOutAndListed) {
+  ScratchDir dir;
+  dir.Write("case33bw.m", Fixture("case33bw.m"));
+  const RunResult run = RunImporter({"--report", "case33bw.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("case33bw.m: 5 out-of-service branches left out (branches 33, 34, 35, "
+                         "36, 37).\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("source bus  .PRN bus  name\n         1         1  Bus_1 (swing bus)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("        32         32  32-33\n        33          -  left out: out of service\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("case33bw.m: wrote CASE33BW.PRN (33 buses, 32 links).\n"), std::string::npos);
+}
+
+TEST(ImportStrict, RefusesACaseWithTapsAndWritesNothing) {
+  ScratchDir dir;
+  dir.Write("case14.m", Fixture("case14.m"));
+  const RunResult run = RunImporter({"--strict", "case14.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "case14.m: 3 transformer taps would be dropped (branches 8, 9, 10: 0.978, 0.969, 0.932).\n"
+            "case14.m: 1 bus shunt would be dropped (bus 9: Gs 0 Bs 19).\n"
+            "case14.m: 5 generator reactive limits would be dropped (generators 1, 2, 3, 4, 5: "
+            "0..10, -40..50, 0..40, -6..24, -6..24 Mvar).\n"
+            "case14.m: nothing written: --strict refuses a conversion that drops part of the "
+            "network.\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"case14.m"});
+}
+
+TEST(ImportStrict, AcceptsACaseThatLosesNothing) {
+  ScratchDir dir;
+  dir.Write("tiny.m", Fixture("tiny.m"));
+  const RunResult run = RunImporter({"--strict", "tiny.m", "sub"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "tiny.m: wrote SUB.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(dir.Read("SUB.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\ntiny\r\n1 1.02 0\r\n"
+            "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\nG Bus_3   0.2  1.01\r\n"
+            "Link_1  1  2  0.01  0.1  0.01\r\nLink_2  2  3  0.02  0.2  0.02\r\n");
+}
+
+TEST(ImportWrite, AnExistingTableIsReplacedOnlyWithForce) {
+  ScratchDir dir;
+  dir.Write("tiny.m", Fixture("tiny.m"));
+  dir.Write("TINY.PRN", "earlier\r\n");
+  const RunResult refused = RunImporter({"tiny.m"}, dir.Path());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "tevo-import: TINY.PRN exists; nothing written (--force replaces it).\n");
+  EXPECT_EQ(dir.Read("TINY.PRN"), "earlier\r\n");
+
+  const RunResult forced = RunImporter({"--force", "tiny.m"}, dir.Path());
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(forced.out, "tiny.m: wrote TINY.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(dir.Read("TINY.PRN").substr(0, 10), "NBUS 3 N\r\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"TINY.PRN", "tiny.m"}));
+}
+
+TEST(ImportWrite, AFailedConversionLeavesTheFolderAsItWas) {
+  ScratchDir dir;
+  dir.Write("tiny.m", Edited(Fixture("tiny.m"), "0.02\t0.2", "0\t0"));
+  dir.Write("TINY.PRN", "earlier\r\n");
+  const RunResult run = RunImporter({"--force", "tiny.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "tiny.m:16: branch 2 (bus 2 to bus 3) has zero impedance; a link needs R or X.\n");
+  EXPECT_EQ(dir.Read("TINY.PRN"), "earlier\r\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"TINY.PRN", "tiny.m"}));
+}
+
+TEST(ImportWrite, AFailedWriteGetsItsCauseAndLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  dir.Write("tiny.m", Fixture("tiny.m"));
+  const RunResult missing = RunImporter({"tiny.m", "nowhere/tiny"}, dir.Path());
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "tevo-import: cannot write nowhere/TINY.PRN: No such file or directory; nothing written.\n");
+
+  // A folder in the table's place: the finished temporary file cannot take
+  // its name, and is removed.
+  fs::create_directory(dir.Path() / "TINY.PRN");
+  const RunResult folder = RunImporter({"--force", "tiny.m"}, dir.Path());
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_EQ(folder.err, "tevo-import: cannot write TINY.PRN: Is a directory; nothing written.\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"TINY.PRN", "tiny.m"}));
+  EXPECT_EQ(dir.List("TINY.PRN"), std::vector<std::string>{});
+}
+
+TEST(ImportWrite, TheTableGetsTheModeOfANewFile) {
+  ScratchDir dir;
+  dir.Write("tiny.m", Fixture("tiny.m"));
+  const mode_t mask = ::umask(022);
+  const RunResult run = RunImporter({"tiny.m"}, dir.Path());
+  ::umask(mask);
+  ASSERT_EQ(run.exitCode, 0);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir.Path() / "TINY.PRN").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(ImportUsage, ArgumentErrorsExitWith2) {
+  ScratchDir dir;
+  const std::string usage =
+      "Usage: tevo-import [OPTIONS] SOURCE [CASE]\nTry 'tevo-import --help' for more.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;
+  };
+  for (const Case& c : std::vector<Case>{{{}, "tevo-import: no SOURCE given\n"},
+                                         {{"--frobnicate", "x.m"}, "tevo-import: unknown option --frobnicate\n"},
+                                         {{"a.m", "B", "C"}, "tevo-import: too many arguments (C)\n"}}) {
+    const RunResult run = RunImporter(c.args, dir.Path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.first + usage);
+  }
+  EXPECT_EQ(dir.List(), std::vector<std::string>{});
+}
+
+TEST(ImportUsage, HelpAndVersion) {
+  ScratchDir dir;
+  const RunResult help = RunImporter({"--help"}, dir.Path());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.substr(0, 43), "Usage: tevo-import [OPTIONS] SOURCE [CASE]\n");
+  for (const char* option : {"--strict", "--force", "--report", "--large", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(RunImporter({"-h"}, dir.Path()).out, help.out);
+  const RunResult version = RunImporter({"--version"}, dir.Path());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "tevo-import 1.11\n");
+}
+
+TEST(ImportUsage, AMissingSourceIsAFailureWithItsCause) {
+  ScratchDir dir;
+  const RunResult run = RunImporter({"nothing.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tevo-import: cannot read nothing.m: No such file or directory; nothing written.\n");
+}
+
+}  // namespace
+}  // namespace tevo::testing

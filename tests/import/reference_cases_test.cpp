@@ -1,0 +1,187 @@
+// Every case file of tests/data/import that has a reference solution,
+// converted by the real tevo-import: the table it writes is the network of
+// the solution. The cases up to 50 buses are then solved twice, by the real
+// tevo binary (its report, to the digits printed) and by the program's own
+// sequence in process (to 1e-6 p.u. and 1e-4 degrees); the larger ones are
+// compared row by row with the given values of their reference solutions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import_support.h"
+#include "network/reader.h"
+#include "network/settings.h"
+#include "solver/gauss_seidel.h"
+#include "solver/json_value.h"
+#include "solver/newton.h"
+#include "support/memory_device.h"
+
+namespace tevo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double PowerTol = 1e-6;  // per unit
+constexpr double AngleTol = 1e-4;  // degrees
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The rows of the results table of a report: |V|, P and Q of each bus.
+struct ReportBus {
+  double vm, p, q;
+};
+
+std::vector<ReportBus> ReportBuses(const std::string& report, int nBus) {
+  const std::vector<std::string> lines = CrLfLines(report);
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].find("NET INPUT S=VI*") == std::string::npos) ++at;
+  at += 3;  // the units line and the blank line
+  std::vector<ReportBus> buses;
+  for (int k = 1; k <= nBus && at < lines.size(); ++k, ++at) {
+    std::istringstream row(lines[at]);
+    int number;
+    std::string name;
+    double i, iAngle, vm, vAngle, p, q;
+    row >> number >> name >> i >> iAngle >> vm >> vAngle >> p >> q;
+    EXPECT_EQ(number, k) << lines[at];
+    buses.push_back({vm, p, q});
+  }
+  return buses;
+}
+
+// Five significant digits: half a unit of the fifth, and what prints as 0.
+void ExpectPrinted(double printed, double exact, const std::string& what) {
+  EXPECT_NEAR(printed, exact, std::max(1e-6, std::abs(exact) * 6e-5)) << what;
+}
+
+class SmallCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SmallCase, ConvertsAndSolvesToTheReference) {
+  const std::string source = GetParam() + ".m";
+  const std::string name = Upper(GetParam());
+  const JsonValue ref = JsonValue::Parse(
+      ReadFile(fs::path(TEVO_TEST_DATA) / "cases" / (name + ".json")));
+  ScratchDir dir;
+  dir.Write(source, ReadFile(ImportData() / source));
+
+  const RunResult import = RunImporter({source}, dir.Path());
+  ASSERT_EQ(import.exitCode, 0) << import.err;
+  EXPECT_EQ(import.out, source + ": wrote " + name + ".PRN (" +
+                            std::to_string(ref["buses"].Array().size()) + " buses, " +
+                            std::to_string(ref["links"].Array().size()) + " links).\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{name + ".PRN", source}));
+
+  const RunResult run = RunTevo({name}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string report = dir.Read(name + ".SOL");
+  EXPECT_NE(report.find("Solution Found in"), std::string::npos);
+  EXPECT_EQ(report.find("WARNING"), std::string::npos);
+  const auto& buses = ref["buses"].Array();
+  const std::vector<ReportBus> printed = ReportBuses(report, static_cast<int>(buses.size()));
+  ASSERT_EQ(printed.size(), buses.size());
+  for (std::size_t k = 0; k < buses.size(); ++k) {
+    const std::string bus = "bus " + std::to_string(k + 1) + " in the report";
+    ExpectPrinted(printed[k].vm, buses[k]["Vm"].Number(), "Vm of " + bus);
+    ExpectPrinted(printed[k].p, buses[k]["P"].Number(), "P of " + bus);
+    ExpectPrinted(printed[k].q, buses[k]["Q"].Number(), "Q of " + bus);
+  }
+
+  Network net;
+  MemoryDevice device;
+  Console console(device);
+  InputText in(dir.Read(name + ".PRN"));
+  ReadNetwork(net, in, console);
+  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
+  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  ASSERT_LE(net.ConvergeNorm, NewtonTol);
+  ASSERT_EQ(net.NBus, static_cast<int>(buses.size()));
+  for (int k = 1; k <= net.NBus; ++k) {
+    const JsonValue& bus = buses[static_cast<std::size_t>(k - 1)];
+    EXPECT_NEAR(net.Vmag[k], bus["Vm"].Number(), PowerTol) << "Vm of bus " << k;
+    EXPECT_NEAR(net.Vang[k] + net.SwingAngle, bus["Va"].Number(), AngleTol) << "Va of bus " << k;
+    EXPECT_NEAR(net.Pcalc[k], bus["P"].Number(), PowerTol) << "P of bus " << k;
+    EXPECT_NEAR(net.Qcalc[k], bus["Q"].Number(), PowerTol) << "Q of bus " << k;
+  }
+  const auto& links = ref["links"].Array();
+  ASSERT_EQ(net.NLink, static_cast<int>(links.size()));
+  for (int l = 1; l <= net.NLink; ++l) {
+    const JsonValue& link = links[static_cast<std::size_t>(l - 1)];
+    EXPECT_EQ(net.LinkFrom[l], static_cast<int>(link["i"].Number())) << "link " << l;
+    EXPECT_EQ(net.LinkTo[l], static_cast<int>(link["j"].Number())) << "link " << l;
+    EXPECT_NEAR(net.LinkFlow[l].Sij.re, link["Pij"].Number(), PowerTol) << "Pij of link " << l;
+    EXPECT_NEAR(net.LinkFlow[l].Sij.im, link["Qij"].Number(), PowerTol) << "Qij of link " << l;
+    EXPECT_NEAR(net.LinkFlow[l].Sji.re, link["Pji"].Number(), PowerTol) << "Pji of link " << l;
+    EXPECT_NEAR(net.LinkFlow[l].Sji.im, link["Qji"].Number(), PowerTol) << "Qji of link " << l;
+  }
+  EXPECT_NEAR(net.Losses.re, ref["losses"]["P"].Number(), PowerTol);
+  EXPECT_NEAR(net.Losses.im, ref["losses"]["Q"].Number(), PowerTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, SmallCase,
+                         ::testing::Values("case4gs", "case5", "case6ww", "case9", "case14",
+                                           "case30", "case33bw", "sample", "synth10", "synth30",
+                                           "synth50m", "synthpar6"),
+                         [](const auto& info) { return info.param; });
+
+// The reference solutions of the large cases are of the same networks (with
+// their parallel branches merged into one link): their given values, the
+// swing bus's |V| and angle, P and |V| of each generator bus and P and Q of
+// each load bus, must be the rows of the table.
+class LargeCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBuses) {
+  const std::string source = GetParam() + ".m";
+  const std::string name = Upper(GetParam());
+  const JsonValue ref =
+      JsonValue::Parse(ReadFile(fs::path(TEVO_TEST_DATA) / "large" / (name + ".json")));
+  ScratchDir dir;
+  dir.Write(source, ReadFile(ImportData() / source));
+
+  const RunResult refused = RunImporter({source}, dir.Path());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("--large converts it for tevo --large."), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(dir.List(), std::vector<std::string>{source});
+
+  const RunResult import = RunImporter({"--large", source}, dir.Path());
+  ASSERT_EQ(import.exitCode, 0) << import.err;
+  const std::vector<std::string> lines = CrLfLines(dir.Read(name + ".PRN"));
+  const auto& buses = ref["buses"].Array();
+  ASSERT_EQ(lines.size(), 4 + buses.size() + std::stoul(RowItems(lines[1])[1]));
+  EXPECT_EQ(RowItems(lines[0]), (std::vector<std::string>{"NBUS", std::to_string(buses.size()), "N"}));
+  const std::vector<std::string> swing = RowItems(lines[3]);
+  ASSERT_EQ(swing.size(), 3u);
+  for (std::size_t k = 0; k < buses.size(); ++k) {
+    const JsonValue& bus = buses[k];
+    const std::vector<std::string> row = RowItems(lines[4 + k]);
+    ASSERT_EQ(row.size(), 4u) << lines[4 + k];
+    const std::string where = "bus " + std::to_string(k + 1);
+    if (bus["type"].String() == "S") {
+      EXPECT_EQ(std::stoul(swing[0]), k + 1);
+      EXPECT_NEAR(std::stod(swing[1]), bus["Vm"].Number(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(swing[2]), bus["Va"].Number(), 1e-12) << where;
+    } else if (bus["type"].String() == "G") {
+      EXPECT_EQ(row[0], "G") << where;
+      EXPECT_NEAR(std::stod(row[2]), bus["P"].Number(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(row[3]), bus["Vm"].Number(), 1e-12) << where;
+    } else {
+      EXPECT_EQ(row[0], "L") << where;
+      EXPECT_NEAR(std::stod(row[2]), bus["P"].Number(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(row[3]), bus["Q"].Number(), 1e-12) << where;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, LargeCase,
+                         ::testing::Values("case57", "case69", "case118", "case141", "case300"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace tevo::testing
