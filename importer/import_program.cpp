@@ -35,6 +35,17 @@ std::string BaseName(const std::string& source) {
   return name;
 }
 
+// CASE may carry the table's extension, in any case ("out/case14.prn").
+std::string WithoutTableExtension(std::string name) {
+  const std::size_t file = DirectoryPart(name).size();
+  if (name.size() > file + 4) {
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (tail == ".PRN") name.erase(name.size() - 4);
+  }
+  return name;
+}
+
 std::string ErrnoText(int code) { return std::strerror(code); }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -53,7 +64,8 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
                         "; nothing written.");
   }
   const std::string base = BaseName(source);
-  const std::string caseArgument = options.caseName.empty() ? base : options.caseName;
+  const std::string caseArgument =
+      options.caseName.empty() ? base : WithoutTableExtension(options.caseName);
   if (caseArgument.empty() || caseArgument.size() + 4 > MaxFileNameLength) {
     throw ImportFailure(std::string(Program) + ": \"" + caseArgument +
                         "\" cannot name a case (1 to 251 characters); nothing written.");

@@ -118,6 +118,19 @@ TEST(ImportStrict, AcceptsACaseThatLosesNothing) {
             "Link_1  1  2  0.01  0.1  0.01\r\nLink_2  2  3  0.02  0.2  0.02\r\n");
 }
 
+TEST(ImportWrite, TheCaseNamesTheTableAsTevoReadsIt) {
+  ScratchDir dir;
+  dir.Write("tiny.m", Fixture("tiny.m"));
+  std::filesystem::create_directory(dir.Path() / "out");
+  for (const char* name : {"out/first", "out/second.prn", "out/Third.PRN"}) {
+    const RunResult run = RunImporter({"tiny.m", name}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  }
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"FIRST.PRN", "SECOND.PRN", "THIRD.PRN"}));
+  EXPECT_EQ(RunTevo({"out/second"}, dir.Path()).exitCode, 0);
+  EXPECT_TRUE(dir.Exists("out/SECOND.SOL"));
+}
+
 TEST(ImportWrite, AnExistingTableIsReplacedOnlyWithForce) {
   ScratchDir dir;
   dir.Write("tiny.m", Fixture("tiny.m"));
