@@ -13,7 +13,7 @@
 #include "console/run_stop.h"
 #include "solver/newton.h"
 #include "solver/newton_system.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo::bench {
 
@@ -45,10 +45,9 @@ void DumpState(const char* stage, const Network& net) {
 // of bus pairs with an admittance) and the last factors.
 void DumpScratch(const Network& net) {
   const int n = net.NBus;
-  const YbusPattern pattern = FindYbusPattern(net);
+  const AdmittancePattern pattern = FindAdmittancePattern(net);
   for (int p = 1; p <= n; ++p) {
-    for (int i = 0; i < pattern.count[p]; ++i) {
-      const int q = pattern.positions[p][i];
+    for (const int q : pattern.Positions(p)) {
       std::printf("Trig[%d,%d] %a %a\n", p, q, net.CosTable(p, q), net.SinTable(p, q));
     }
   }

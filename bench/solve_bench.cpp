@@ -16,7 +16,7 @@
 #include "solver/lu.h"
 #include "solver/newton_system.h"
 #include "solver/results.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo::bench {
 
@@ -106,25 +106,18 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
     // Jacobian are, with the factorisation, the parts of a Newton step. They,
     // the results and the report leave the voltages as they are, so the case
     // is solved once for them.
-    auto pattern = std::make_shared<YbusPattern>();
+    auto pattern = std::make_shared<AdmittancePattern>();
     auto solvedOnce = [solved, pattern](Network& net, Console& console) {
       if (net.NBus == 0) {
         solved(net, console);
-        *pattern = FindYbusPattern(net);
+        *pattern = FindAdmittancePattern(net);
       }
     };
     Register("Injections", c, solvedOnce,
              [pattern](Network& net, Console&) { ComputeInjections(net, *pattern); });
     // A line-search trial's evaluation, which leaves the tables alone.
-    auto terms = std::make_shared<LinkedTerms>();
-    auto solvedWithTerms = [solvedOnce, pattern, terms](Network& net, Console& console) {
-      if (net.NBus == 0) {
-        solvedOnce(net, console);
-        *terms = FindLinkedTerms(net, *pattern);
-      }
-    };
-    Register("Trial", c, solvedWithTerms, [pattern, terms](Network& net, Console&) {
-      ComputeInjectionsOnly(net, *pattern, *terms);
+    Register("Trial", c, solvedOnce, [pattern](Network& net, Console&) {
+      ComputeInjectionsWithoutTables(net, *pattern);
     });
     Register("Jacobian", c, solvedOnce,
              [pattern](Network& net, Console&) { BuildJacobian(net, *pattern); });

@@ -6,7 +6,7 @@
 #include "console/console_routines.h"
 #include "console/run_stop.h"
 #include "solver/results.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo {
 
@@ -106,7 +106,7 @@ void GaussSeidelStart(Network& net, Console& console, double Tol, int MaxIter) {
 
   for (int p = 1; p <= n; ++p) saved[net.BusOrder[p]] = net.V[net.BusOrder[p]];
 
-  const YbusPattern pattern = FindYbusPattern(net);
+  const AdmittancePattern pattern = FindAdmittancePattern(net);
   // The row of position p for the next update: its admittances only while
   // every voltage is finite (as it is at the start of every sweep: a sweep
   // that produced a non-finite voltage has a non-finite norm and is undone).

@@ -16,14 +16,14 @@ namespace {
 // give it; there, while the angle difference lies within 1.5 rad, the cosine
 // is positive and the sine has the sign of the difference, so entries of
 // those signs stand in for the functions. Elsewhere the functions are taken.
-void BuildJacobianTrigTables(Network& net, const YbusPattern& pattern) {
+void BuildJacobianTrigTables(Network& net, const AdmittancePattern& pattern) {
   const int n = net.NBus;
   for (int p = 1; p <= n; ++p) {
     net.CosTable(p, p) = 1.0;
     net.SinTable(p, p) = 0.0;
     const double angleP = net.Vang[net.BusOrder[p]];
-    const int* linked = pattern.positions[p].data();
-    const int* const linkedEnd = linked + pattern.count[p];
+    const int* linked = pattern.Positions(p).data();
+    const int* const linkedEnd = linked + pattern.Positions(p).size();
     while (linked != linkedEnd && *linked <= p) ++linked;
     for (int q = p + 1; q <= n; ++q) {
       if (linked != linkedEnd && *linked == q) {
@@ -54,10 +54,10 @@ struct DiagonalEntries {
 
 }  // namespace
 
-void BuildJacobian(Network& net) { BuildJacobian(net, FindYbusPattern(net)); }
+void BuildJacobian(Network& net) { BuildJacobian(net, FindAdmittancePattern(net)); }
 
 // Every entry is formed as the derivative formulas group it.
-void BuildJacobian(Network& net, const YbusPattern& pattern) {
+void BuildJacobian(Network& net, const AdmittancePattern& pattern) {
   BuildJacobianTrigTables(net, pattern);
   const int n = net.NBus;
   const int firstLoad = FirstLoadPosition(net);
@@ -88,7 +88,7 @@ void BuildJacobian(Network& net, const YbusPattern& pattern) {
   // The terms of pairs without an admittance are zeros there, and leaving a
   // zero out changes at most the sign of a zero result: such a result is
   // summed again over the full row.
-  const bool patternSums = ZeroTermsVanish(net);
+  const bool patternSums = VoltagesWithinPatternBounds(net);
 
   for (int p = 2; p <= n; ++p) {
     const int k = net.BusOrder[p];

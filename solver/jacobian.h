@@ -4,7 +4,7 @@
 
 #include "network/network.h"
 #include "solver/newton_system.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo {
 
@@ -13,6 +13,6 @@ namespace tevo {
 // of Ybus); of the other pairs they keep only the signs that the zero terms
 // take from them.
 void BuildJacobian(Network& net);
-void BuildJacobian(Network& net, const YbusPattern& pattern);
+void BuildJacobian(Network& net, const AdmittancePattern& pattern);
 
 }  // namespace tevo

@@ -10,7 +10,7 @@
 #include "solver/lu.h"
 #include "solver/newton_system.h"
 #include "solver/results.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo {
 
@@ -74,8 +74,8 @@ void ApplyCorrections(Network& net, const SavedState& saved, const EquationVecto
 // That one is always the trial before the last, whose injections are handed
 // back in `applied`: the voltages are the same bits, so the next step need
 // not compute them again.
-void LineSearch(Network& net, const YbusPattern& pattern, const LinkedTerms& terms,
-                const EquationVector& x, double stepSize, Injections& applied) {
+void LineSearch(Network& net, const AdmittancePattern& pattern, const EquationVector& x,
+                double stepSize, Injections& applied) {
   SavedState saved;
   for (int k = 1; k <= net.NBus; ++k) {
     saved.Vmag[k] = net.Vmag[k];
@@ -90,7 +90,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const LinkedTerms& ter
     stepSize = stepSize / 2.0;
     ApplyCorrections(net, saved, x, stepSize);
     KeepInjections(net, applied);
-    ComputeInjectionsOnly(net, pattern, terms);
+    ComputeInjectionsWithoutTables(net, pattern);
     trialSum = MismatchSum(net);
   }
 
@@ -101,7 +101,7 @@ void LineSearch(Network& net, const YbusPattern& pattern, const LinkedTerms& ter
     baseSum = trialSum;
     ApplyCorrections(net, saved, x, trialCount * stepSize);
     KeepInjections(net, applied);
-    ComputeInjectionsOnly(net, pattern, terms);
+    ComputeInjectionsWithoutTables(net, pattern);
     trialSum = MismatchSum(net);
   }
 
@@ -129,8 +129,7 @@ int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
   const int numEq = NumEquations(net);
   EquationVector rhs{};
   PivotTable pivotOrder{};
-  const YbusPattern pattern = FindYbusPattern(net);
-  const LinkedTerms terms = FindLinkedTerms(net, pattern);
+  const AdmittancePattern pattern = FindAdmittancePattern(net);
   Injections applied;
   bool injectionsKnown = false;  // those of the voltages the last step applied
 
@@ -145,7 +144,7 @@ int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
     if (injectionsKnown) {
       RestoreInjections(net, applied);
     } else {
-      ComputeInjectionsOnly(net, pattern, terms);
+      ComputeInjectionsWithoutTables(net, pattern);
     }
     BuildJacobian(net, pattern);
 
@@ -178,7 +177,7 @@ int NewtonRaphson(Network& net, Console& console, double Tol, int MaxIter) {
 
     if (net.ConvergeNorm < prevNorm) {
       prevNorm = net.ConvergeNorm;
-      LineSearch(net, pattern, terms, rhs, stepSize, applied);
+      LineSearch(net, pattern, rhs, stepSize, applied);
       injectionsKnown = true;
     } else {
       net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied

@@ -21,9 +21,9 @@ Complex EndFlow(Complex vFrom, Complex vTo, Complex series, Complex shunt) {
 
 }  // namespace
 
-void ComputeResults(Network& net) { ComputeResults(net, FindYbusPattern(net)); }
+void ComputeResults(Network& net) { ComputeResults(net, FindAdmittancePattern(net)); }
 
-void ComputeResults(Network& net, const YbusPattern& pattern) {
+void ComputeResults(Network& net, const AdmittancePattern& pattern) {
   const int n = net.NBus;
 
   for (int p = 1; p <= n; ++p) {

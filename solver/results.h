@@ -4,13 +4,13 @@
 #pragma once
 
 #include "network/network.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo {
 
 // The pattern, where given, must be that of Ybus; the solvers pass the one
 // they already hold.
 void ComputeResults(Network& net);
-void ComputeResults(Network& net, const YbusPattern& pattern);
+void ComputeResults(Network& net, const AdmittancePattern& pattern);
 
 }  // namespace tevo

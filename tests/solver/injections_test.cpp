@@ -10,7 +10,7 @@
 #include "network/angles.h"
 #include "solver/case_builder.h"
 #include "solver/injections.h"
-#include "solver/ybus_pattern.h"
+#include "solver/admittance_pattern.h"
 
 namespace tevo {
 namespace {
@@ -119,7 +119,7 @@ TEST(Injections, WithoutTheTablesTheInjectionsAreTheSameBits) {
       net.Vmag[k] = (gen() % 5 == 0) ? 0.0 : mag(gen);
     }
     if (seed % 10 == 0) net.Vmag[2] = std::numeric_limits<double>::infinity();
-    const YbusPattern pattern = FindYbusPattern(net);
+    const AdmittancePattern pattern = FindAdmittancePattern(net);
 
     ComputeInjections(net, pattern);
     const BusTable<double> P = net.Pcalc;
@@ -132,7 +132,7 @@ TEST(Injections, WithoutTheTablesTheInjectionsAreTheSameBits) {
     }
     net.Pcalc = {};
     net.Qcalc = {};
-    ComputeInjectionsOnly(net, pattern, FindLinkedTerms(net, pattern));
+    ComputeInjectionsWithoutTables(net, pattern);
     for (int k = 1; k <= net.NBus; ++k) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(net.Pcalc[k]), std::bit_cast<std::uint64_t>(P[k]))
           << "seed " << seed << " bus " << k;
