@@ -184,7 +184,10 @@ std::optional<double> MatrixNumber(std::string_view word) {
     const std::size_t expDigits = k;
     while (k < body.size() && body[k] >= '0' && body[k] <= '9') ++k;
     if (k == expDigits) return std::nullopt;
-    plain += "e" + body.substr(j + 1, k - j - 1);
+    // Appended in two steps: "e" + substr() makes GCC 12 at -O3 warn of an
+    // overlapping copy that cannot happen (-Wrestrict).
+    plain += 'e';
+    plain.append(body, j + 1, k - j - 1);
     j = k;
   }
   if (j != body.size()) return std::nullopt;
