@@ -89,6 +89,112 @@ TEST(ImportDrops, OutOfServiceBranchesAreLeftOutAndListed) {
   EXPECT_NE(run.out.find("case33bw.m: wrote CASE33BW.PRN (33 buses, 32 links).\n"), std::string::npos);
 }
 
+TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
+  // A tap and a phase shift on branch 2, a shunt at bus 3 and reactive limits
+  // on its generator: each row gets its remarks, each kind its line, and
+  // --strict lists them all and writes nothing.
+  std::string source = Edited(Fixture("tiny.m"), "0.04\t0\t0\t0\t0\t0\t1;", "0.04\t0\t0\t0\t0.95\t-3.5\t1;");
+  source = Edited(source, "\t3\t2\t20\t10\t0\t0", "\t3\t2\t20\t10\t1.5\t-4");
+  source = Edited(source, "\t3\t40\t0\tInf\t-Inf", "\t3\t40\t0\t30\t-10");
+  ScratchDir dir;
+  dir.Write("drops.m", source);
+  const RunResult strict = RunImporter({"--strict", "drops.m"}, dir.Path());
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err,
+            "drops.m: 1 transformer tap would be dropped (branch 2: 0.95).\n"
+            "drops.m: 1 phase shift would be dropped (branch 2: -3.5 degrees).\n"
+            "drops.m: 1 bus shunt would be dropped (bus 3: Gs 1.5 Bs -4).\n"
+            "drops.m: 1 generator reactive limit would be dropped (generator 2: -10..30 Mvar).\n"
+            "drops.m: nothing written: --strict refuses a conversion that drops part of the "
+            "network.\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"drops.m"});
+
+  const RunResult run = RunImporter({"drops.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "drops.m: wrote DROPS.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(run.err,
+            "drops.m: 1 transformer tap dropped (branch 2: 0.95); results will differ from the "
+            "source's network.\n"
+            "drops.m: 1 phase shift dropped (branch 2: -3.5 degrees); results will differ from "
+            "the source's network.\n"
+            "drops.m: 1 bus shunt dropped (bus 3: Gs 1.5 Bs -4); results will differ from the "
+            "source's network.\n"
+            "drops.m: 1 generator reactive limit dropped (generator 2: -10..30 Mvar); the load "
+            "flow does not limit reactive output.\n");
+  EXPECT_EQ(dir.Read("DROPS.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\ndrops\r\n1 1.02 0\r\n"
+            "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\n"
+            "G Bus_3   0.2  1.01  (shunt Gs 1.5 Bs -4 dropped; Q limits -10..30 dropped)\r\n"
+            "Link_1  1  2  0.01  0.1  0.01\r\n"
+            "Link_2  2  3  0.02  0.2  0.02  (tap 0.95 dropped; shift -3.5 degrees dropped)\r\n");
+}
+
+TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
+  ScratchDir dir;
+  dir.Write("ieee14cdf.txt", Fixture("ieee14cdf.txt"));
+  const RunResult run = RunImporter({"ieee14cdf.txt"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "ieee14cdf.txt: wrote IEEE14CDF.PRN (14 buses, 20 links).\n");
+  EXPECT_EQ(run.err,
+            "ieee14cdf.txt: 3 transformer taps dropped (branches 8, 9, 10: 0.978, 0.969, 0.932); "
+            "results will differ from the source's network.\n"
+            "ieee14cdf.txt: 1 bus shunt dropped (bus 9: Gs 0 Bs 0.19); results will differ from "
+            "the source's network.\n"
+            "ieee14cdf.txt: 5 generator reactive limits dropped (generators at buses 1, 2, 3, 6, "
+            "8: 0..10, -40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit "
+            "reactive output.\n"
+            "ieee14cdf.txt: area and loss-zone data dropped (14 bus cards, 20 branch cards, 2 "
+            "rows of the area sections); the load flow does not use them.\n");
+  const std::vector<std::string> lines = CrLfLines(dir.Read("IEEE14CDF.PRN"));
+  ASSERT_EQ(lines.size(), 38u);
+  EXPECT_EQ(lines[7], "L Bus_4_____HV                -0.478                  0.039  (area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  "
+                       "(shunt Gs 0 Bs 0.19 dropped; area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped; area 1 zone 1 dropped)");
+
+  const RunResult strict = RunImporter({"--strict", "ieee14cdf.txt", "strict"}, dir.Path());
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_NE(strict.err.find("ieee14cdf.txt: area and loss-zone data would be dropped (14 bus cards, "
+                            "20 branch cards, 2 rows of the area sections).\n"),
+            std::string::npos)
+      << strict.err;
+  EXPECT_FALSE(dir.Exists("STRICT.PRN"));
+}
+
+TEST(ImportReport, EverySourceRowWithItsTableRowOrWhyItIsLeftOut) {
+  ScratchDir dir;
+  dir.Write("renumbered.m", Fixture("renumbered.m"));
+  const RunResult run = RunImporter({"--report", "renumbered.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "source bus  .PRN bus  name\n"
+            "       101         1  Bus_101\n"
+            "         7         -  left out: isolated\n"
+            "       205         2  Bus_205 (swing bus)\n"
+            "         3         3  Bus_3\n"
+            "branch row  .PRN link  buses\n"
+            "         1          1  2-1\n"
+            "         2          2  1-3\n"
+            "         3          -  left out: at an isolated bus\n"
+            "         4          -  left out: out of service\n"
+            "         5          3  1-3\n"
+            "renumbered.m: wrote RENUMBERED.PRN (3 buses, 3 links).\n");
+  EXPECT_EQ(run.err,
+            "renumbered.m: 1 isolated bus left out (bus 7).\n"
+            "renumbered.m: 1 generator at an isolated bus left out (generator 4).\n"
+            "renumbered.m: 1 branch at an isolated bus left out (branch 3).\n"
+            "renumbered.m: 1 out-of-service branch left out (branch 4).\n");
+  // Two generators summed at bus 101, whose set point is the last one's; the
+  // swing bus keeps its angle; the parallel branches stay two links.
+  EXPECT_EQ(dir.Read("RENUMBERED.PRN"),
+            "NBUS 3 N\r\nNLINK 3\r\nrenumbered\r\n2 1.03 -2\r\n"
+            "G Bus_101  0.35   1.02\r\nL Bus_205     0      0\r\nL Bus_3    -0.6  -0.25\r\n"
+            "Link_1  2  1  0.01  0.1  0.01\r\nLink_2  1  3  0.02  0.2  0.02\r\n"
+            "Link_3  1  3  0.04  0.4  0.03\r\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"RENUMBERED.PRN", "renumbered.m"}));
+}
+
 TEST(ImportStrict, RefusesACaseWithTapsAndWritesNothing) {
   ScratchDir dir;
   dir.Write("case14.m", Fixture("case14.m"));
