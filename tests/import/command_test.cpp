@@ -49,6 +49,27 @@ TEST(ImportFormats, TheFormatIsRecognisedFromTheContent) {
   EXPECT_EQ(CrLfLines(dir.Read("OTHER.PRN"))[5], "L Bus_2  -0.5  -0.2");
 }
 
+TEST(ImportFormats, TheCommonDataCardsOnAnotherBase) {
+  // A 50 MVA base, a swing angle in the final-angle columns, a type 1 load
+  // bus, and a generator bus whose desired volts are blank: it keeps its
+  // final voltage.
+  std::string source = Edited(Fixture("tiny_cdf.txt"), " 100.0 2026", "  50.0 2026");
+  source = Edited(source, "3   1.02    0.0", "3   1.02   -7.5");
+  source = Edited(source, "Load          0  0  0", "Load          0  0  1");
+  source = Edited(source, "2    1.0    0.0       20        10      40     0.0     0.0   1.01",
+                  "2  1.015    0.0       20        10      40     0.0     0.0       ");
+  ScratchDir dir;
+  dir.Write("base50.txt", source);
+  const RunResult run = RunImporter({"base50.txt"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "base50.txt: wrote BASE50.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(dir.Read("BASE50.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\nbase50\r\n1 1.02 -7.5\r\n"
+            "L Swing     0      0\r\nL Load   -0.5   -0.2\r\nG Gen     0.2  1.015\r\n"
+            "Link_1  1  2  0.02  0.2  0.005\r\nLink_2  2  3  0.04  0.4   0.01\r\n");
+}
+
 TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {
   ScratchDir dir;
   dir.Write("case14.m", Fixture("case14.m"));
