@@ -36,7 +36,8 @@ CaseFiles NameCaseFiles(std::string_view argument) {
     files.inputPath = argument;
     reportBase.remove_suffix(InputExtension.size());
   }
-  files.reportPath = FindCaseFile(FormCaseName(reportBase, ReportExtension));
+  files.reportName = FormCaseName(reportBase, ReportExtension);
+  files.reportPath = FindCaseFile(files.reportName);
   return files;
 }
 

@@ -12,6 +12,7 @@ namespace tevo {
 struct CaseFiles {
   std::string inputName;   // the input's name as the messages show it
   std::string inputPath;   // the input file to open
+  std::string reportName;  // the report's name as formed, ending in ".SOL"
   std::string reportPath;  // the report to write
 };
 

@@ -9,6 +9,7 @@
 #include "driver/case_argument.h"
 #include "console/run_stop.h"
 #include "driver/options.h"
+#include "driver/result_files.h"
 #include "network/reader.h"
 #include "network/settings.h"
 #include "platform/quiet_device.h"
@@ -74,6 +75,7 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   // 5. The names.
   const CaseFiles files = NameCaseFiles(options.cases[0]);
   const std::string& InputName = files.inputName;
+  const ResultFiles resultFiles(options, files.reportName);
 
   // 6. The input file, opened.
   bool ok = false;
@@ -81,9 +83,11 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   CheckIo(console, inputFile.Open(files.inputPath), ok, "File " + InputName + " Not Found");
   StopIfFailed(ok);
 
-  // 7. The report: checked, and its temporary file created.
+  // 7. The report: checked, and its temporary file created; then the result
+  // files the options ask for, checked.
   CheckIo(console, report.Create(files.reportPath), ok, "Cannot Create Output File");
   StopIfFailed(ok);
+  resultFiles.Check(console);
 
   // 8. The reading frame.
   console.ClrScr();
@@ -120,11 +124,15 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
+  resultFiles.Write(console, net, files.inputPath);
 
   // 15. The closing screen.
   console.WriteLn();
   console.ClrScr();
   console.WriteLine("Output saved in file " + report.Path());
+  for (const std::string& path : resultFiles.Paths()) {
+    console.WriteLine("Output saved in file " + path);
+  }
 
   // 16. The input file closed (the report was closed before its rename),
   // and the console's last bytes out.

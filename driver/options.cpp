@@ -12,6 +12,12 @@ constexpr std::array Table{
     OptionRow{"-q", "--quiet",
               "nothing on standard output; errors and warnings still on standard error",
               &Options::quiet},
+    OptionRow{"", "--json", "also CASE.JSON: the results at full precision, for scripts",
+              &Options::json},
+    OptionRow{"", "--csv", "also CASE-BUSES.CSV and CASE-LINKS.CSV, for spreadsheets",
+              &Options::csv},
+    OptionRow{"", "--svg", "also CASE.SVG: a picture of voltages, flows and convergence",
+              &Options::svg},
 };
 
 constexpr std::string_view EndOfOptions = "--";

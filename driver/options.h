@@ -15,6 +15,9 @@ struct Options {
   bool help = false;     // the usage screen and the option list
   bool version = false;  // the version line
   bool quiet = false;    // nothing on standard output
+  bool json = false;     // also CASE.JSON
+  bool csv = false;      // also CASE-BUSES.CSV and CASE-LINKS.CSV
+  bool svg = false;      // also CASE.SVG
   std::vector<std::string> cases;  // the arguments after the options
   std::string unknown;   // the first argument that looked like an option and is none
 };

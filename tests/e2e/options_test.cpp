@@ -57,6 +57,9 @@ TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
               "      --version   the program's name and version\n"
               "  -q, --quiet     nothing on standard output; errors and warnings still on "
               "standard error\n"
+              "      --json      also CASE.JSON: the results at full precision, for scripts\n"
+              "      --csv       also CASE-BUSES.CSV and CASE-LINKS.CSV, for spreadsheets\n"
+              "      --svg       also CASE.SVG: a picture of voltages, flows and convergence\n"
               "  --              ends the options (for a case name that starts with -)\n");
   }
   EXPECT_TRUE(dir.List().empty());

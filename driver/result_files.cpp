@@ -1,0 +1,93 @@
+#include "driver/result_files.h"
+
+#include <cerrno>
+
+#include "console/console_routines.h"
+#include "console/run_stop.h"
+#include "platform/case_files.h"
+#include "platform/case_names.h"
+#include "report/csv_results.h"
+#include "report/json_results.h"
+#include "report/svg_picture.h"
+
+namespace tevo {
+
+namespace {
+
+std::string Json(const Network& net, std::string_view inputPath) {
+  return JsonResults(net, inputPath);
+}
+std::string Buses(const Network& net, std::string_view) { return BusesCsv(net); }
+std::string Links(const Network& net, std::string_view) { return LinksCsv(net); }
+std::string Picture(const Network& net, std::string_view) { return SvgPicture(net); }
+
+struct Kind {
+  bool Options::*wanted;
+  std::string_view suffix;
+  std::string (*bytes)(const Network&, std::string_view);
+};
+
+// In the order they are written.
+constexpr Kind Kinds[] = {
+    {&Options::json, ".JSON", Json},
+    {&Options::csv, "-BUSES.CSV", Buses},
+    {&Options::csv, "-LINKS.CSV", Links},
+    {&Options::svg, ".SVG", Picture},
+};
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A failure has shown its message already.
+void StopIfFailed(bool ok) {
+  if (!ok) throw RunStop("");
+}
+
+}  // namespace
+
+ResultFiles::ResultFiles(const Options& options, std::string_view reportName) {
+  constexpr std::string_view ReportExtension = ".SOL";
+  // A report name cut to the longest a file may have has lost its extension.
+  const bool cut = !EndsWith(reportName, ReportExtension);
+  const std::string_view base = reportName.substr(0, reportName.size() - ReportExtension.size());
+  for (const Kind& kind : Kinds) {
+    if (!(options.*kind.wanted)) continue;
+    std::string name(cut ? reportName : base);
+    name.append(kind.suffix);
+    const bool whole = !cut && name.size() <= MaxFileNameLength;
+    files_.push_back({name, whole ? FindCaseFile(name) : name, whole, kind.bytes});
+  }
+}
+
+std::vector<std::string> ResultFiles::Paths() const {
+  std::vector<std::string> paths;
+  for (const File& file : files_) paths.push_back(file.path);
+  return paths;
+}
+
+void ResultFiles::Check(Console& console) const {
+  bool ok = false;
+  for (const File& file : files_) {
+    // A name that cannot be formed whole is refused: cut, it could even be
+    // the input's.
+    ReportFile probe;
+    CheckIo(console, file.whole ? probe.Create(file.path) : ENAMETOOLONG, ok,
+            "Cannot Create Output File " + file.name);
+    StopIfFailed(ok);
+  }
+}
+
+void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath) const {
+  bool ok = false;
+  for (const File& file : files_) {
+    const std::string bytes = file.bytes(net, inputPath);
+    ReportFile out;
+    CheckIo(console, out.Create(file.path), ok, "Cannot Create Output File " + file.name);
+    StopIfFailed(ok);
+    CheckIo(console, out.Commit(bytes), ok, "Error Writing " + file.name + ". Check output disk.");
+    StopIfFailed(ok);
+  }
+}
+
+}  // namespace tevo

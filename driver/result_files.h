@@ -1,0 +1,47 @@
+// The result files for other tools that the options ask for (--json, --csv,
+// --svg): their names beside the report, the check at the start of the run
+// that each can be written, and their writing once the report is in place.
+// Each is written whole to a temporary file and renamed over the old one, as
+// the report is, so a failed run leaves earlier ones as they were.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/options.h"
+#include "network/network.h"
+#include "platform/console.h"
+
+namespace tevo {
+
+class ResultFiles {
+ public:
+  // The files the options ask for, named after the report (reportName as
+  // formed, ending in ".SOL") by its rules: an existing file whose name
+  // differs only in case is replaced.
+  ResultFiles(const Options& options, std::string_view reportName);
+
+  // At the start of the run: stops it with a worded message when a name
+  // cannot be formed whole or a file cannot be created.
+  void Check(Console& console) const;
+
+  // After the report: writes every file; a failed write stops the run with
+  // a worded message.
+  void Write(Console& console, const Network& net, std::string_view inputPath) const;
+
+  // The files written, for the closing screen.
+  std::vector<std::string> Paths() const;
+
+ private:
+  using Writer = std::string (*)(const Network& net, std::string_view inputPath);
+  struct File {
+    std::string name;  // as formed from the report's name
+    std::string path;  // the file to replace or create
+    bool whole;        // false when the name would be too long for a file
+    Writer bytes;
+  };
+  std::vector<File> files_;
+};
+
+}  // namespace tevo

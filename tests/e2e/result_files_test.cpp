@@ -1,0 +1,166 @@
+// The result files of the real binary (--json, --csv, --svg): written beside
+// the report on a run that wrote it, alone or together and with -q; none on a
+// failed run, which leaves earlier ones as they were; a file that cannot be
+// written is a worded stop with exit 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/csv_reader.h"
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
+
+// The report less its first line, which holds the time of the run.
+std::string Body(const std::string& report) { return report.substr(report.find('\n') + 1); }
+
+const std::vector<std::string> AllFiles = {"SAMPLE-BUSES.CSV", "SAMPLE-LINKS.CSV", "SAMPLE.JSON",
+                                           "SAMPLE.PRN",       "SAMPLE.SOL",       "SAMPLE.SVG"};
+
+TEST(ResultFiles, AllThreeOptionsAddTheirFilesAndChangeNothingElse) {
+  ScratchDir plain, all;
+  plain.Write("SAMPLE.PRN", Sample());
+  all.Write("SAMPLE.PRN", Sample());
+  const RunResult before = RunTevo({"SAMPLE"}, plain.Path());
+  ASSERT_EQ(before.exitCode, 0) << before.err;
+  const RunResult run = RunTevo({"--json", "--csv", "--svg", "SAMPLE"}, all.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, before.out +
+                         "Output saved in file SAMPLE.JSON\n"
+                         "Output saved in file SAMPLE-BUSES.CSV\n"
+                         "Output saved in file SAMPLE-LINKS.CSV\n"
+                         "Output saved in file SAMPLE.SVG\n");
+  EXPECT_EQ(Body(all.Read("SAMPLE.SOL")), Body(plain.Read("SAMPLE.SOL")));
+  EXPECT_EQ(all.List(), AllFiles);  // and no temporary file left
+
+  const json doc = json::parse(all.Read("SAMPLE.JSON"));
+  EXPECT_EQ(doc["case"]["input"], "SAMPLE.PRN");
+  EXPECT_EQ(doc["solution"]["converged"], true);
+  EXPECT_EQ(doc["buses"].size(), 6u);
+  EXPECT_EQ(doc["links"].size(), 11u);
+  const auto buses = ReadCsv(all.Read("SAMPLE-BUSES.CSV"));
+  const auto links = ReadCsv(all.Read("SAMPLE-LINKS.CSV"));
+  ASSERT_EQ(buses.size(), 7u);
+  ASSERT_EQ(links.size(), 12u);
+  EXPECT_EQ(std::stod(buses[4][3]), doc["buses"][3]["vm"].get<double>());
+  EXPECT_EQ(std::stod(links[9][11]), doc["links"][8]["mva"].get<double>());
+  const std::string svg = all.Read("SAMPLE.SVG");
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+TEST(ResultFiles, EachOptionAloneAndQuiet) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"--json", "SAMPLE"}, {"SAMPLE.JSON", "SAMPLE.PRN", "SAMPLE.SOL"}},
+      {{"--csv", "SAMPLE"}, {"SAMPLE-BUSES.CSV", "SAMPLE-LINKS.CSV", "SAMPLE.PRN", "SAMPLE.SOL"}},
+      {{"--svg", "SAMPLE"}, {"SAMPLE.PRN", "SAMPLE.SOL", "SAMPLE.SVG"}},
+      {{"-q", "--svg", "--json", "--csv", "SAMPLE"}, AllFiles},
+      {{"--json", "-q", "--json", "SAMPLE"}, {"SAMPLE.JSON", "SAMPLE.PRN", "SAMPLE.SOL"}},
+      // The extension typed: the files are named after the report.
+      {{"--json", "-q", "SAMPLE.PRN"}, {"SAMPLE.JSON", "SAMPLE.PRN", "SAMPLE.SOL"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("SAMPLE.PRN", Sample());
+    const RunResult run = RunTevo(c.args, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.List(), c.files) << c.args[0];
+    if (c.args[0] == "-q" || c.args[1] == "-q") {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+// An existing file whose name differs only in case is the one replaced, as
+// the report is.
+TEST(ResultFiles, ReplaceAFileWhoseNameDiffersOnlyInCase) {
+  ScratchDir dir;
+  dir.Write("sample.prn", Sample());
+  dir.Write("sample.json", "old");
+  const RunResult run = RunTevo({"-q", "--json", "sample"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SAMPLE.SOL", "sample.json", "sample.prn"}));
+  EXPECT_EQ(json::parse(dir.Read("sample.json"))["case"]["input"], "sample.prn");
+}
+
+// A failed run writes none of them and leaves the earlier ones untouched.
+TEST(ResultFiles, AFailedRunLeavesEarlierFilesAsTheyWere) {
+  ScratchDir dir;
+  dir.Write("SAMPLE.PRN", "NBUS 6 N\r\nNLINK 11\r\nSample\r\n9 1.05 0\r\n");
+  for (const std::string& name : AllFiles) {
+    if (name != "SAMPLE.PRN") dir.Write(name, "earlier " + name);
+  }
+  const RunResult run = RunTevo({"--json", "--csv", "--svg", "SAMPLE"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Fatal Error: Swing bus 9 is not one of buses 1 to 6."),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.List(), AllFiles);
+  for (const std::string& name : AllFiles) {
+    if (name != "SAMPLE.PRN") {
+      EXPECT_EQ(dir.Read(name), "earlier " + name);
+    }
+  }
+}
+
+// A result file that cannot be created stops the run before anything is
+// replaced, the report included.
+TEST(ResultFiles, OneThatCannotBeCreatedStopsTheRunAtTheStart) {
+  ScratchDir dir;
+  dir.Write("SAMPLE.PRN", Sample());
+  dir.Write("SAMPLE.SOL", "earlier report");
+  std::filesystem::create_directory(dir.Path() / "SAMPLE-LINKS.CSV");
+  const RunResult run = RunTevo({"-q", "--json", "--csv", "SAMPLE"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "\a\nCannot Create Output File SAMPLE-LINKS.CSV...IO Error # 21\n");
+  EXPECT_EQ(dir.Read("SAMPLE.SOL"), "earlier report");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SAMPLE-LINKS.CSV", "SAMPLE.PRN", "SAMPLE.SOL"}));
+}
+
+// A write that fails after the report is in place (here a file-size limit
+// that the report fits and the JSON does not): a worded stop, exit 1, the new
+// report kept, and no temporary file left.
+TEST(ResultFiles, AFailedWriteIsAWordedStop) {
+  ScratchDir dir;
+  dir.Write("SAMPLE.PRN", Sample());
+  dir.Write("SAMPLE.JSON", "earlier");
+  RunOptions limited;
+  limited.shellPrefix = "ulimit -f 8";  // 512-byte blocks: the report has 2.6 KiB, the JSON 5
+  const RunResult run = RunTevo({"-q", "--json", "--svg", "SAMPLE"}, dir.Path(), limited);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "\a\nError Writing SAMPLE.JSON. Check output disk....IO Error # 27\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SAMPLE.JSON", "SAMPLE.PRN", "SAMPLE.SOL"}));
+  EXPECT_EQ(dir.Read("SAMPLE.JSON"), "earlier");
+  EXPECT_NE(dir.Read("SAMPLE.SOL").find("Solution Found in"), std::string::npos);
+}
+
+// A name from the input with a comma, quotes and a code page 437 byte comes
+// out as the same text in both files.
+TEST(ResultFiles, NamesWithCommasQuotesAndCodePage437BytesSurvive) {
+  ScratchDir dir;
+  std::string text = Sample();
+  text.replace(text.find("Bus_2"), 5, "N,\"\x82\"");  // 0x82: e acute in code page 437
+  dir.Write("SAMPLE.PRN", text);
+  const RunResult run = RunTevo({"-q", "--json", "--csv", "SAMPLE"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string name = "N,\"\xC3\xA9\"";
+  EXPECT_EQ(json::parse(dir.Read("SAMPLE.JSON"))["buses"][1]["name"], name);
+  EXPECT_EQ(ReadCsv(dir.Read("SAMPLE-BUSES.CSV"))[2][1], name);
+}
+
+}  // namespace
+}  // namespace tevo::testing
