@@ -271,6 +271,25 @@ TEST(Terminal, WithTheOutputInAFileTheReviewPagesEndWithoutAKey) {
   EXPECT_TRUE(dir.Exists("CASE1.SOL"));
 }
 
+TEST(Terminal, WithTheInputOnAnOpenPipeTheReviewPagesEndWithoutAKey) {
+  // The screen is the terminal, but the keys would come from a pipe that
+  // stays open and silent: a wait that read it would never end.
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", ReviewCase());
+  const std::string keys = (dir.Path() / "KEYS").string();
+  ASSERT_EQ(::mkfifo(keys.c_str(), 0600), 0);
+  Pane pane(dir, "tevo case1 < KEYS");
+  int writer = -1;
+  ASSERT_TRUE(WaitFor([&] { return (writer = ::open(keys.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+      << "the shell never opened the pipe";
+  EXPECT_EQ(pane.End(), "status 0");
+  ::close(writer);
+  EXPECT_EQ(Count(pane.History(), "Press Any Key To Continue..."), 3u);
+  EXPECT_EQ(pane.LastLine(), "Output saved in file CASE1.SOL");
+  EXPECT_TRUE(dir.Exists("CASE1.SOL"));
+}
+
 TEST(Terminal, WithBothOnTheTerminalTheUsageScreenWaitsForItsKey) {
   if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
   ScratchDir dir;
