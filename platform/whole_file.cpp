@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/case_names.h"
@@ -24,6 +25,8 @@ int ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& by
     code = errno;
   } else if (S_ISDIR(info.st_mode)) {
     code = EISDIR;
+  } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    code = EFBIG;  // refused before a byte of it is held in memory
   }
   // Read in pieces on the heap, so that a device without end (/dev/zero)
   // stops at the cap instead of taking all memory.

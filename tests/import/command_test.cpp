@@ -351,6 +351,18 @@ TEST(ImportUsage, HelpAndVersion) {
   EXPECT_EQ(version.out, "tevo-import 1.11\n");
 }
 
+TEST(ImportUsage, ASourceOverTheSizeCapIsRefusedUnread) {
+  // A sparse file one byte over the cap, so that it takes no disk.
+  ScratchDir dir;
+  dir.Write("big.m", "");
+  fs::resize_file(dir.Path() / "big.m", (std::uintmax_t{256} << 20) + 1);
+  const RunResult run = RunImporter({"big.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tevo-import: big.m is larger than 256 MiB; nothing written.\n");
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"big.m"});
+}
+
 TEST(ImportUsage, AMissingSourceIsAFailureWithItsCause) {
   ScratchDir dir;
   const RunResult run = RunImporter({"nothing.m"}, dir.Path());
