@@ -43,7 +43,8 @@ for program in "${programs[@]}"; do
     fail "bin/$program is not stripped"
   fi
   page=$prefix/share/man/man1/$program.1
-  if ! man --warnings -E UTF-8 -l "$page" >"$scratch/page" 2>"$scratch/warnings" ||
+  # In C.UTF-8, which every machine has, as in man/check_page.sh.
+  if ! LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" >"$scratch/page" 2>"$scratch/warnings" ||
      [[ -s $scratch/warnings || ! -s $scratch/page ]]; then
     fail "man -l $page:"
     cat "$scratch/warnings"

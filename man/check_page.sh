@@ -9,7 +9,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 status=0
-man --warnings -E UTF-8 -l "$page" >"$scratch/page" 2>"$scratch/warnings" || status=$?
+# C.UTF-8 is always there: a LANG naming a locale the machine lacks makes man
+# warn of the locale, not of the page.
+LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" >"$scratch/page" 2>"$scratch/warnings" || status=$?
 if ((status)) || [[ -s $scratch/warnings ]]; then
   echo "man -l $page: exit $status, warnings:"
   cat "$scratch/warnings"
