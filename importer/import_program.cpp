@@ -12,10 +12,7 @@
 #include "importer/prn_text.h"
 #include "platform/case_names.h"
 #include "platform/whole_file.h"
-
-#ifndef TEVO_VERSION
-#define TEVO_VERSION "unknown"
-#endif
+#include "tevo_version.h"
 
 namespace tevo::import {
 
