@@ -89,17 +89,39 @@ double NiceStep(double span, int parts) {
   return 10.0 * decade;
 }
 
-// Every label-th category is labelled, so that labels stay apart (a label
-// of two digits is about 12 pixels wide).
-int LabelEvery(double slot) {
-  for (const int every : {1, 2, 5, 10, 20, 50}) {
-    if (slot * every >= 15.0) return every;
+// The number of digits of k (k >= 1).
+int Digits(long k) {
+  int digits = 1;
+  while (k >= 10) {
+    k /= 10;
+    ++digits;
   }
-  return 100;
+  return digits;
+}
+
+// Every label-th of count categories `slot` pixels apart is labelled, 1, 2
+// or 5 times a power of ten, so that labels of that many digits stay apart
+// (a digit is about 6 pixels wide at the labels' size).
+long LabelEvery(double slot, long count) {
+  const double room = 6.0 * Digits(count) + 3.0;
+  for (long decade = 1;; decade *= 10) {
+    for (const long m : {1L, 2L, 5L}) {
+      if (slot * static_cast<double>(m * decade) >= room || m * decade >= count) {
+        return m * decade;
+      }
+    }
+  }
 }
 
 // The first category is labelled too where that leaves room before the next.
 bool Labelled(long k, long every) { return k % every == 0 || (k == 1 && every != 2); }
+
+// Below this slot width bars fill their slots: a gap narrower than a pixel
+// would only wash their colour out.
+constexpr double NarrowSlot = 3.0;
+
+// Below this slot width only the swing bus keeps its letter above its bar.
+constexpr double LetterSlot = 7.0;
 
 struct Box {
   double x, y, w, h;
@@ -202,10 +224,11 @@ struct Categories {
   int count;
   double Slot() const { return plot.w / count; }
   double Left(int k) const { return plot.x + (k - 1) * Slot(); }
+  double BarWidth() const { return Slot() < NarrowSlot ? Slot() : Slot() * 0.7; }
 };
 
 void CategoryLabels(Svg& svg, const Categories& cats, std::string_view what) {
-  const int every = LabelEvery(cats.Slot());
+  const long every = LabelEvery(cats.Slot(), cats.count);
   for (int k = 1; k <= cats.count; ++k) {
     if (!Labelled(k, every)) continue;
     svg.Text(cats.Left(k) + cats.Slot() / 2.0, cats.plot.Bottom() + 15.0, std::to_string(k),
@@ -250,13 +273,13 @@ void VoltageBand(Svg& svg, const Network& net) {
     const double vm = ComplexAbs(net.V[k]);
     if (!std::isfinite(vm)) continue;
     const char type = BusType(net, k);
-    const double w = cats.Slot() * 0.7;
+    const double w = cats.BarWidth();
     const double x = cats.Left(k) + (cats.Slot() - w) / 2.0;
     const double top = axis.Y(vm);
     svg.Bar("bus-bar", x, top, w, plot.Bottom() - top, TypeColour(type),
             "bus " + std::to_string(k) + " " + Utf8Text(net.BusName[k]) + ": |V| " +
                 TickText(vm, 0.0001) + " p.u.");
-    if (type != 'L') {
+    if (type == 'S' || (type == 'G' && cats.Slot() >= LetterSlot)) {
       svg.Text(x + w / 2.0, top - 3.0, std::string(1, type), "middle",
                " font-size=\"10\" font-weight=\"bold\"");
     }
@@ -290,7 +313,7 @@ void LinkBand(Svg& svg, const Network& net) {
   for (int k = 1; k <= net.NLink; ++k) {
     const double mva = LinkMva(net.LinkFlow[k]);
     if (!std::isfinite(mva)) continue;
-    const double w = cats.Slot() * 0.7;
+    const double w = cats.BarWidth();
     const double y = axis.Y(mva);
     svg.Bar("link-bar", cats.Left(k) + (cats.Slot() - w) / 2.0, y, w, plot.Bottom() - y,
             LinkColour,
@@ -339,10 +362,10 @@ void LogPlot(Svg& svg, const Box& plot, std::string_view title, std::string_view
                   : plot.x + pad + (static_cast<double>(i) - 1.0) / static_cast<double>(n - 1) *
                                        (plot.w - 2.0 * pad);
   };
-  const double step = NiceStep(static_cast<double>(n), 6);
-  const std::size_t every = std::max<std::size_t>(1, static_cast<std::size_t>(step));
+  const long every =
+      LabelEvery(n == 1 ? plot.w : x(2) - x(1), static_cast<long>(n));
   for (std::size_t i = 1; i <= n; ++i) {
-    if (!Labelled(static_cast<long>(i), static_cast<long>(every))) continue;
+    if (!Labelled(static_cast<long>(i), every)) continue;
     svg.Text(x(i), plot.Bottom() + 15.0, std::to_string(i), "middle", " font-size=\"11\"");
   }
   svg.Text(plot.x + plot.w / 2.0, plot.Bottom() + 32.0, xName, "middle");

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -138,6 +139,60 @@ TEST_P(PictureOfCase, RendersOneVisibleBarPerBusAndPerLink) {
     }
   }
   EXPECT_EQ(lines, 2);
+}
+
+// The numbers under each axis (buses, links, sweeps, steps): they start at 1,
+// rise, end at most at the count, and no two run into each other (a digit
+// of the sans-serif face is at most 0.64 of the font size wide).
+TEST_P(PictureOfCase, AxisNumbersStartAtOneAndStayApart) {
+  Network net;
+  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / (GetParam() + ".PRN"));
+  const std::string svg = SvgPicture(net);
+  struct Label {
+    double x;
+    double size;
+    std::string text;
+  };
+  std::map<double, std::vector<Label>> lines;  // by y
+  const std::regex label(
+      "<text x=\"([0-9.]+)\" y=\"([0-9.]+)\" text-anchor=\"middle\" "
+      "font-size=\"([0-9]+)\">([0-9]+)</text>");
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), label); m != std::sregex_iterator();
+       ++m) {
+    lines[std::stod((*m)[2])].push_back({std::stod((*m)[1]), std::stod((*m)[3]), (*m)[4]});
+  }
+  // The two convergence plots share the last line: the second starts where
+  // the numbers fall.
+  std::vector<std::vector<Label>> rows;
+  for (const auto& [y, labels] : lines) {
+    rows.emplace_back();
+    for (const Label& l : labels) {
+      if (!rows.back().empty() && std::stoul(l.text) < std::stoul(rows.back().back().text)) {
+        rows.emplace_back();
+      }
+      rows.back().push_back(l);
+    }
+  }
+  const std::size_t counts[] = {static_cast<std::size_t>(net.NBus),
+                                static_cast<std::size_t>(net.NLink), net.SweepChange.size(),
+                                net.StepNorm.size()};
+  const char* axes[] = {"bus", "link", "sweep", "step"};
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<Label>& labels = rows[r];
+    const char* y = axes[r];
+    const std::size_t count = counts[r];
+    ASSERT_FALSE(labels.empty()) << "row " << y;
+    EXPECT_EQ(labels.front().text, "1") << "row " << y;
+    EXPECT_LE(std::stoul(labels.back().text), count) << "row " << y;
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      const Label& a = labels[i - 1];
+      const Label& b = labels[i];
+      EXPECT_GT(std::stoul(b.text), std::stoul(a.text)) << "row " << y;
+      const double halfWidths = 0.64 * a.size * (a.text.size() + b.text.size()) / 2.0;
+      EXPECT_GE(b.x - a.x, halfWidths + 2.0) << "row " << y << ": " << a.text << " and " << b.text;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureOfCase, ::testing::Values("SAMPLE", "SYNTH50M"));
