@@ -9,6 +9,7 @@
 
 #include "console/run_stop.h"
 #include "support/memory_device.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
 
 namespace tevo {
@@ -77,7 +78,7 @@ TEST(RunProgram, AnInputErrorRemovesTheTemporaryReportOnTheWayOut) {
 
 TEST(RunProgram, ASolvedCaseTakesItsHeadingsFromTheClockAndEndsWithTheReportName) {
   ScratchDir dir;
-  dir.Write("CASE1.PRN", testing::ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"));
+  dir.Write("CASE1.PRN", testing::SampleText());
   const std::string base = dir.Path().string() + "/";
   InProcessRun run({base + "case1"});
   ASSERT_FALSE(run.stopped) << run.stopMessage << run.device.err;

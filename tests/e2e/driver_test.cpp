@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
 
 namespace tevo::testing {
@@ -16,11 +17,9 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
-
 // The sample case under another problem name.
 std::string SampleNamed(const std::string& problem) {
-  std::string text = Sample();
+  std::string text = SampleText();
   const std::string from = "\r\nSample\r\n";
   const std::size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), "\r\n" + problem + "\r\n");
@@ -58,7 +57,7 @@ TEST(Driver, TheInputMessageShowsTheFormedNameWhateverTheCause) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    dir.Write("CASE1.PRN", Sample());
+    dir.Write("CASE1.PRN", SampleText());
     std::filesystem::create_directory(dir.Path() / "DIR.PRN");
     const RunResult run = RunTevo({c.argument}, dir.Path(), ClosedStdin());
     EXPECT_EQ(run.err, c.err) << c.argument;
@@ -70,7 +69,7 @@ TEST(Driver, TheInputMessageShowsTheFormedNameWhateverTheCause) {
 TEST(Driver, AReportThatCannotBeCreatedIsFoundBeforeTheInputIsRead) {
   for (const char* report : {"CASE1.SOL", "case1.sol"}) {
     ScratchDir dir;
-    dir.Write("CASE1.PRN", Sample());
+    dir.Write("CASE1.PRN", SampleText());
     std::filesystem::create_directory(dir.Path() / report);
     const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
     EXPECT_EQ(run.err, "\a\nCannot Create Output File...IO Error # 21\n") << report;
@@ -82,7 +81,7 @@ TEST(Driver, AReportThatCannotBeCreatedIsFoundBeforeTheInputIsRead) {
 
 TEST(Driver, ASolvedCaseWritesItsReportAndEndsWithItsName) {
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample());
+  dir.Write("CASE1.PRN", SampleText());
   RunOptions options = ClosedStdin();
   options.shellPrefix = "umask 022";
   const RunResult run = RunTevo({"case1"}, dir.Path(), options);
@@ -131,7 +130,7 @@ TEST(Driver, FilesDifferingOnlyInCaseStandInForTheUpperCaseNames) {
 
 TEST(Driver, ACaseInASubdirectoryIsReadAndWrittenThere) {
   ScratchDir dir;
-  dir.Write("sub/case1.prn", Sample());
+  dir.Write("sub/case1.prn", SampleText());
   const RunResult run = RunTevo({"sub/case1"}, dir.Path(), ClosedStdin());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(LastLine(run.out), "Output saved in file sub/CASE1.SOL\n");
@@ -145,7 +144,7 @@ TEST(Driver, ACaseInASubdirectoryIsReadAndWrittenThere) {
 // messages show the name that was read.
 TEST(Driver, ACaseNameWithItsExtensionTypedIsReadAsGiven) {
   ScratchDir dir;
-  dir.Write("cases/case14.prn", Sample());
+  dir.Write("cases/case14.prn", SampleText());
   const RunResult run = RunTevo({"cases/case14.prn"}, dir.Path(), ClosedStdin());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -164,7 +163,7 @@ TEST(Driver, ACaseNameWithItsExtensionTypedIsReadAsGiven) {
 
   // The sample as the README's first command gives it, with its extension.
   ScratchDir examples;
-  examples.Write("examples/SAMPLE.PRN", Sample());
+  examples.Write("examples/SAMPLE.PRN", SampleText());
   const RunResult sample = RunTevo({"examples/SAMPLE.PRN"}, examples.Path(), ClosedStdin());
   EXPECT_EQ(sample.exitCode, 0) << sample.err;
   EXPECT_EQ(LastLine(sample.out), "Output saved in file examples/SAMPLE.SOL\n");
@@ -182,7 +181,7 @@ TEST(Driver, AFailedRunLeavesAnEarlierReportAsItWas) {
        "\a\nFatal Error: Second Row Must List Number of Links\n"
        "  CASE1.PRN line 2, item 1 (keyword NLINK): \"LINKS\"\n"},
       // A file size limit fails the report's write; the console goes nowhere.
-      {"write error", Sample(), "ulimit -f 1; exec >/dev/null",
+      {"write error", SampleText(), "ulimit -f 1; exec >/dev/null",
        "\a\nError Writing. Check output disk....IO Error # 27\n"},
   };
   for (const auto& c : cases) {
@@ -212,7 +211,7 @@ TEST(Driver, AFailedRunCreatesNoEmptyReport) {
 
 TEST(Driver, ClosedStandardDescriptorsAreNoHindrance) {
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample());
+  dir.Write("CASE1.PRN", SampleText());
   RunOptions options = ClosedStdin();
   options.shellPrefix = "exec 1>&- 2>&-";
   const RunResult run = RunTevo({"case1"}, dir.Path(), options);
@@ -234,7 +233,7 @@ TEST(Driver, AConsoleThatCannotBeWrittenIsTheRunTimeIoStop) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    dir.Write("CASE1.PRN", Sample());
+    dir.Write("CASE1.PRN", SampleText());
     RunOptions options = ClosedStdin();
     options.brokenPipeStdout = c.brokenPipe;
     options.shellPrefix = c.shellPrefix;

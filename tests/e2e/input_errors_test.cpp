@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
@@ -105,15 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
       return fs::path(info.param.fixture).stem().string();
     });
 
-// The report of a run, less its first line (the date and time of the run).
-std::string ReportBody(const std::string& report) {
-  const std::size_t lineEnd = report.find('\n');
-  return lineEnd == std::string::npos ? report : report.substr(lineEnd + 1);
-}
-
 std::string SampleReportBody() {
   ScratchDir dir;
-  dir.Write("CASE.PRN", ReadFile(fs::path(TEVO_EXAMPLES) / "SAMPLE.PRN"));
+  dir.Write("CASE.PRN", SampleText());
   const RunResult run = RunTevo({"case"}, dir.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   return ReportBody(dir.Read("CASE.SOL"));

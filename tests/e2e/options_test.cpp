@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "report/usage_text.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 #include "tevo_version.h"
 
 namespace tevo::testing {
 namespace {
-
-std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
-
-// The report less its first line, which holds the time of the run.
-std::string Body(const std::string& report) { return report.substr(report.find('\n') + 1); }
 
 TEST(Options, VersionShowsTheNameAndVersionAndReadsNothing) {
   ScratchDir dir;
@@ -32,7 +29,7 @@ TEST(Options, VersionShowsTheNameAndVersionAndReadsNothing) {
 
 TEST(Options, AnUnknownOptionIsNamedAndExitsWith2) {
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample());
+  dir.Write("CASE1.PRN", SampleText());
   for (const char* option : {"-x", "--verbose", "-qh", "--HELP"}) {
     const RunResult run = RunTevo({option, "case1"}, dir.Path());
     EXPECT_EQ(run.exitCode, 2) << option;
@@ -67,8 +64,8 @@ TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
 
 TEST(Options, QuietWritesTheSameReportAndNothingOnStandardOutput) {
   ScratchDir loud, quiet;
-  loud.Write("SAMPLE.PRN", Sample());
-  quiet.Write("SAMPLE.PRN", Sample());
+  loud.Write("SAMPLE.PRN", SampleText());
+  quiet.Write("SAMPLE.PRN", SampleText());
   const RunResult normal = RunTevo({"SAMPLE"}, loud.Path());
   ASSERT_EQ(normal.exitCode, 0);
   for (const char* option : {"-q", "--quiet"}) {
@@ -76,13 +73,13 @@ TEST(Options, QuietWritesTheSameReportAndNothingOnStandardOutput) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(Body(quiet.Read("SAMPLE.SOL")), Body(loud.Read("SAMPLE.SOL")));
+    EXPECT_EQ(ReportBody(quiet.Read("SAMPLE.SOL")), ReportBody(loud.Read("SAMPLE.SOL")));
   }
 }
 
 TEST(Options, QuietSkipsTheReviewPagesAndStillShowsErrors) {
   ScratchDir dir;
-  std::string review = Sample();
+  std::string review = SampleText();
   review.replace(review.find(" 6 N"), 4, " 6 Y");
   dir.Write("REVIEW.PRN", review);
   dir.Write("BAD.PRN", "NBUS 6 N\r\nLINKS 11\r\n");
@@ -103,7 +100,7 @@ TEST(Options, QuietSkipsTheReviewPagesAndStillShowsErrors) {
 
 TEST(Options, DoubleDashLetsACaseNameStartWithADash) {
   ScratchDir dir;
-  dir.Write("-CASE.PRN", Sample());
+  dir.Write("-CASE.PRN", SampleText());
   const RunResult run = RunTevo({"--", "-case"}, dir.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Output saved in file -CASE.SOL\n"), std::string::npos);

@@ -3,9 +3,7 @@
 // takes in process on the same input.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,24 +11,12 @@
 #include "network/settings.h"
 #include "solver/gauss_seidel.h"
 #include "solver/newton.h"
+#include "support/fixtures.h"
 #include "support/memory_device.h"
 #include "support/run_tevo.h"
 
 namespace tevo::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path CasesDir() { return fs::path(TEVO_TEST_DATA) / "cases"; }
-
-std::vector<std::string> CaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(CasesDir())) {
-    if (entry.path().extension() == ".PRN") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The Newton step count of the program's own sequence on this input.
 int NewtonSteps(const std::string& bytes) {
@@ -44,11 +30,11 @@ int NewtonSteps(const std::string& bytes) {
   return net.NewtonIter;
 }
 
-class ReferenceCaseRun : public ::testing::TestWithParam<std::string> {};
+class ReferenceCaseRun : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ReferenceCaseRun, SolvesAndReportsTheSolution) {
-  const std::string name = GetParam();
-  const std::string input = ReadFile(CasesDir() / (name + ".PRN"));
+  const std::string& name = GetParam().name;
+  const std::string input = ReadFile(GetParam().input);
   ScratchDir dir;
   dir.Write(name + ".PRN", input);
 
@@ -67,9 +53,9 @@ TEST_P(ReferenceCaseRun, SolvesAndReportsTheSolution) {
   EXPECT_EQ(report.find("WARNING"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCaseRun, ::testing::ValuesIn(CaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceCaseRun, ::testing::ValuesIn(ReferenceCases()),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) {
+                           return info.param.name;
                          });
 
 }  // namespace

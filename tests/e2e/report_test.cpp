@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
-
-const std::string Example = std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN";
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  EXPECT_EQ(start, text.size()) << "the report must end with a line end";
-  return lines;
-}
 
 bool Matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
@@ -72,7 +61,7 @@ const Link ExampleLinks[] = {
 
 TEST(Report, ExampleCaseFileHasTheExactStructure) {
   ScratchDir dir;
-  dir.Write("SAMPLE.PRN", ReadFile(Example));
+  dir.Write("SAMPLE.PRN", SampleText());
   RunOptions closed;
   closed.closedStdin = true;
   const RunResult run = RunTevo({"SAMPLE"}, dir.Path(), closed);
@@ -158,7 +147,7 @@ class ReviewTest : public ::testing::TestWithParam<ReviewCase> {};
 // the losses line and after the blank line that closes the flows table, and
 // leaves out the convergence lines; without keys the waits end at once.
 TEST_P(ReviewTest, ScreenPausesThreeTimesWithoutConvergenceLines) {
-  std::string input = ReadFile(Example);
+  std::string input = SampleText();
   const auto firstLineEnd = input.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos);
   input.replace(0, firstLineEnd, "NBUS 6 Y");

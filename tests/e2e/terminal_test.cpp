@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
@@ -103,12 +105,7 @@ class Pane {
 
   // The 25 rows as they stand.
   std::vector<std::string> Screen() const {
-    std::vector<std::string> rows;
-    const std::string text = Capture(tmux_ + " capture-pane -p -t run");
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      rows.push_back(text.substr(start, end - start));
-    }
+    std::vector<std::string> rows = SplitLines(Capture(tmux_ + " capture-pane -p -t run"), "\n");
     rows.resize(25);
     return rows;
   }
@@ -141,11 +138,8 @@ class Pane {
   }
   // The last line the program left, before tmux's own note on the ended pane.
   std::string LastLine() const {
-    const std::string text = History();
     std::string last;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string line = text.substr(start, end - start);
+    for (const std::string& line : SplitLines(History(), "\n")) {
       if (!line.empty() && line.rfind("Pane is dead", 0) != 0) last = line;
     }
     return last;
@@ -154,8 +148,6 @@ class Pane {
   ScratchDir control_;
   std::string tmux_;
 };
-
-std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
 
 TEST(Terminal, TheReadingFrameFillsRows1To23WithItsMessageAtColumn26OfRow11) {
   if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
@@ -188,7 +180,7 @@ TEST(Terminal, TheReadingFrameFillsRows1To23WithItsMessageAtColumn26OfRow11) {
   for (std::size_t x = 26; x <= 79; ++x) from26 += row11[x - 1];
   EXPECT_EQ(from26.rfind("AC LOAD FLOW: READING INPUT FILE: CASE1.PRN", 0), 0u) << rows[10];
 
-  const std::string sample = Sample();
+  const std::string sample = SampleText();
   ASSERT_EQ(::write(writer, sample.data(), sample.size()), static_cast<ssize_t>(sample.size()));
   ::close(writer);
   EXPECT_EQ(pane.End(), "status 0");
@@ -197,7 +189,7 @@ TEST(Terminal, TheReadingFrameFillsRows1To23WithItsMessageAtColumn26OfRow11) {
 }
 
 std::string ReviewCase() {
-  std::string text = Sample();
+  std::string text = SampleText();
   text.replace(text.find(" 6 N"), 4, " 6 Y");
   return text;
 }

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "report/usage_text.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
@@ -46,13 +47,6 @@ TEST(UsageScreen, WaitsForOneKeyAndDoesNotHangWhenStandardInputIsClosed) {
   EXPECT_EQ(run.exitCode, 2);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Everything of a report but its heading's date and time and the file name.
 std::string WithoutHeading(const std::string& report) {
   const auto second = report.find("\r\n");
@@ -67,7 +61,7 @@ class UsageSampleTest : public ::testing::TestWithParam<const char*> {};
 // Lines 26 to 46 of the screen, saved as a file, are the example case.
 TEST_P(UsageSampleTest, LinesTwentySixToFortySixReadAndSolve) {
   ScratchDir dir;
-  const auto screen = Lines(RunTevo({}, dir.Path()).out);
+  const auto screen = SplitLines(RunTevo({}, dir.Path()).out, "\n");
   ASSERT_EQ(screen.size(), 47u);  // 46 lines and the prompt after line 23
   std::string sample;
   for (std::size_t i = 26; i <= 46; ++i) sample.append(screen[i]).append(GetParam());
@@ -81,7 +75,7 @@ TEST_P(UsageSampleTest, LinesTwentySixToFortySixReadAndSolve) {
   EXPECT_NE(report.find("   Problem Name: Sample.    From file USAGE.PRN.\r\n"), std::string::npos);
   EXPECT_NE(report.find("Solution Found in "), std::string::npos);
 
-  dir.Write("SAMPLE.PRN", ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"));
+  dir.Write("SAMPLE.PRN", SampleText());
   ASSERT_EQ(RunTevo({"SAMPLE"}, dir.Path()).exitCode, 0);
   EXPECT_EQ(WithoutHeading(report), WithoutHeading(dir.Read("SAMPLE.SOL")));
 }

@@ -16,11 +16,12 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "robustness/network_generator.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
@@ -52,15 +53,6 @@ struct GoldenCase {
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.group << "/" << c.name; }
 
-std::vector<fs::path> PrnFiles(const fs::path& dir) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".PRN") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 std::vector<GoldenCase> AllCases() {
   std::vector<GoldenCase> cases;
   const fs::path data = TEVO_TEST_DATA;
@@ -70,15 +62,17 @@ std::vector<GoldenCase> AllCases() {
   }
   std::sort(groups.begin(), groups.end());
   for (const auto& group : groups) {
-    for (const auto& file : PrnFiles(group)) {
+    for (const auto& file : CaseFiles(group)) {
       cases.push_back({group.filename().string(), file.stem().string(), file});
     }
   }
-  for (const auto& file : PrnFiles(TEVO_EXAMPLES)) {
+  for (const auto& file : CaseFiles(TEVO_EXAMPLES)) {
     cases.push_back({"examples", file.stem().string(), file});
   }
   for (std::uint64_t seed = 1; seed <= GeneratedCount; ++seed) {
-    cases.push_back({GeneratedGroup, "R" + std::to_string(seed), {}, seed});
+    std::string name = "R";  // appended, not "R" + ...: GCC 12 warns falsely at -O3
+    name += std::to_string(seed);
+    cases.push_back({GeneratedGroup, name, {}, seed});
   }
   return cases;
 }
@@ -124,10 +118,8 @@ void WriteGolden(const GoldenCase& c, const Outcome& outcome) {
   }
 }
 
-// A line as a reader can see it: its line feed left out, other controls and
-// bytes beyond ASCII escaped.
-std::string Visible(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+// A line as a reader can see it: controls and bytes beyond ASCII escaped.
+std::string Visible(const std::string& line) {
   std::string shown;
   for (const unsigned char ch : line) {
     if (ch == '\r') {
@@ -145,26 +137,11 @@ std::string Visible(std::string_view line) {
   return shown;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end + 1 - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The first lines that differ, with their numbers and both texts.
 std::string LineDifferences(const std::string& expected, const std::string& actual) {
   constexpr int Shown = 5;
-  const auto want = Lines(expected);
-  const auto got = Lines(actual);
+  const auto want = SplitLines(expected, "\n");
+  const auto got = SplitLines(actual, "\n");
   std::string text;
   int differing = 0;
   for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
@@ -179,6 +156,7 @@ std::string LineDifferences(const std::string& expected, const std::string& actu
   if (differing > Shown) {
     text += "  ... " + std::to_string(differing - Shown) + " more differing lines\n";
   }
+  if (differing == 0) text += "  only the line end after the last line differs\n";
   return text;
 }
 

@@ -24,8 +24,8 @@ TEST(ImportFormats, BothFormatsOfThe14BusNetworkGiveTheSameTable) {
   dir.Write("ieee14cdf.txt", Fixture("ieee14cdf.txt"));
   ASSERT_EQ(RunImporter({"case14.m"}, dir.Path()).exitCode, 0);
   ASSERT_EQ(RunImporter({"ieee14cdf.txt"}, dir.Path()).exitCode, 0);
-  const std::vector<std::string> a = CrLfLines(dir.Read("CASE14.PRN"));
-  const std::vector<std::string> b = CrLfLines(dir.Read("IEEE14CDF.PRN"));
+  const std::vector<std::string> a = SplitCrLf(dir.Read("CASE14.PRN"));
+  const std::vector<std::string> b = SplitCrLf(dir.Read("IEEE14CDF.PRN"));
   ASSERT_EQ(a.size(), 38u);
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(a[2], "case14");
@@ -45,8 +45,8 @@ TEST(ImportFormats, TheFormatIsRecognisedFromTheContent) {
   const RunResult m = RunImporter({"other.txt"}, dir.Path());
   EXPECT_EQ(cdf.exitCode, 0) << cdf.err;
   EXPECT_EQ(m.exitCode, 0) << m.err;
-  EXPECT_EQ(CrLfLines(dir.Read("NET.PRN"))[5], "L Load   -0.5  -0.2");
-  EXPECT_EQ(CrLfLines(dir.Read("OTHER.PRN"))[5], "L Bus_2  -0.5  -0.2");
+  EXPECT_EQ(SplitCrLf(dir.Read("NET.PRN"))[5], "L Load   -0.5  -0.2");
+  EXPECT_EQ(SplitCrLf(dir.Read("OTHER.PRN"))[5], "L Bus_2  -0.5  -0.2");
 }
 
 TEST(ImportFormats, TheCommonDataCardsOnAnotherBase) {
@@ -83,7 +83,7 @@ TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {
             "source's network.\n"
             "case14.m: 5 generator reactive limits dropped (generators 1, 2, 3, 4, 5: 0..10, "
             "-40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit reactive output.\n");
-  const std::vector<std::string> lines = CrLfLines(dir.Read("CASE14.PRN"));
+  const std::vector<std::string> lines = SplitCrLf(dir.Read("CASE14.PRN"));
   EXPECT_EQ(lines[0], "NBUS 14 N");
   EXPECT_EQ(lines[3], "1 1.06 0");
   EXPECT_EQ(lines[4], "L Bus_1_____HV                 2.324   -0.16899999999999998  (Q limits 0..10 dropped)");

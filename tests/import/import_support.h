@@ -1,6 +1,6 @@
 // Shared helpers of the importer's tests: the fixtures, the real tevo-import
-// binary, a .PRN table taken apart into its rows, and sources edited from a
-// fixture.
+// binary, a .PRN table taken apart into its rows (with the lines of
+// support/text_lines.h), and sources edited from a fixture.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 
@@ -15,9 +16,6 @@ std::filesystem::path ImportData();  // tests/data/import
 
 // Runs this build's tevo-import in cwd.
 RunResult RunImporter(const std::vector<std::string>& args, const std::filesystem::path& cwd);
-
-// The lines of a text with CR LF ends; fails the test on a line without CR.
-std::vector<std::string> CrLfLines(const std::string& text);
 
 // The items of a table row before its remark (the words up to " (").
 std::vector<std::string> RowItems(const std::string& line);

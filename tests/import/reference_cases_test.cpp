@@ -13,20 +13,15 @@
 #include <vector>
 
 #include "import_support.h"
-#include "network/reader.h"
 #include "network/settings.h"
-#include "solver/gauss_seidel.h"
-#include "solver/json_value.h"
-#include "solver/newton.h"
-#include "support/memory_device.h"
+#include "support/json.h"
+#include "support/reference_solution.h"
+#include "support/solve_case.h"
 
 namespace tevo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr double PowerTol = 1e-6;  // per unit
-constexpr double AngleTol = 1e-4;  // degrees
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -39,7 +34,7 @@ struct ReportBus {
 };
 
 std::vector<ReportBus> ReportBuses(const std::string& report, int nBus) {
-  const std::vector<std::string> lines = CrLfLines(report);
+  const std::vector<std::string> lines = SplitCrLf(report);
   std::size_t at = 0;
   while (at < lines.size() && lines[at].find("NET INPUT S=VI*") == std::string::npos) ++at;
   at += 3;  // the units line and the blank line
@@ -66,16 +61,15 @@ class SmallCase : public ::testing::TestWithParam<std::string> {};
 TEST_P(SmallCase, ConvertsAndSolvesToTheReference) {
   const std::string source = GetParam() + ".m";
   const std::string name = Upper(GetParam());
-  const JsonValue ref = JsonValue::Parse(
-      ReadFile(fs::path(TEVO_TEST_DATA) / "cases" / (name + ".json")));
+  const nlohmann::json ref = ReadJson(fs::path(TEVO_TEST_DATA) / "cases" / (name + ".json"));
   ScratchDir dir;
   dir.Write(source, ReadFile(ImportData() / source));
 
   const RunResult import = RunImporter({source}, dir.Path());
   ASSERT_EQ(import.exitCode, 0) << import.err;
   EXPECT_EQ(import.out, source + ": wrote " + name + ".PRN (" +
-                            std::to_string(ref["buses"].Array().size()) + " buses, " +
-                            std::to_string(ref["links"].Array().size()) + " links).\n");
+                            std::to_string(ref.at("buses").size()) + " buses, " +
+                            std::to_string(ref.at("links").size()) + " links).\n");
   EXPECT_EQ(dir.List(), (std::vector<std::string>{name + ".PRN", source}));
 
   const RunResult run = RunTevo({name}, dir.Path());
@@ -83,45 +77,20 @@ TEST_P(SmallCase, ConvertsAndSolvesToTheReference) {
   const std::string report = dir.Read(name + ".SOL");
   EXPECT_NE(report.find("Solution Found in"), std::string::npos);
   EXPECT_EQ(report.find("WARNING"), std::string::npos);
-  const auto& buses = ref["buses"].Array();
+  const auto& buses = ref.at("buses");
   const std::vector<ReportBus> printed = ReportBuses(report, static_cast<int>(buses.size()));
   ASSERT_EQ(printed.size(), buses.size());
   for (std::size_t k = 0; k < buses.size(); ++k) {
     const std::string bus = "bus " + std::to_string(k + 1) + " in the report";
-    ExpectPrinted(printed[k].vm, buses[k]["Vm"].Number(), "Vm of " + bus);
-    ExpectPrinted(printed[k].p, buses[k]["P"].Number(), "P of " + bus);
-    ExpectPrinted(printed[k].q, buses[k]["Q"].Number(), "Q of " + bus);
+    ExpectPrinted(printed[k].vm, buses[k].at("Vm").get<double>(), "Vm of " + bus);
+    ExpectPrinted(printed[k].p, buses[k].at("P").get<double>(), "P of " + bus);
+    ExpectPrinted(printed[k].q, buses[k].at("Q").get<double>(), "Q of " + bus);
   }
 
   Network net;
-  MemoryDevice device;
-  Console console(device);
-  InputText in(dir.Read(name + ".PRN"));
-  ReadNetwork(net, in, console);
-  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
-  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  SolveCaseFile(net, dir.Path() / (name + ".PRN"));
   ASSERT_LE(net.ConvergeNorm, NewtonTol);
-  ASSERT_EQ(net.NBus, static_cast<int>(buses.size()));
-  for (int k = 1; k <= net.NBus; ++k) {
-    const JsonValue& bus = buses[static_cast<std::size_t>(k - 1)];
-    EXPECT_NEAR(net.Vmag[k], bus["Vm"].Number(), PowerTol) << "Vm of bus " << k;
-    EXPECT_NEAR(net.Vang[k] + net.SwingAngle, bus["Va"].Number(), AngleTol) << "Va of bus " << k;
-    EXPECT_NEAR(net.Pcalc[k], bus["P"].Number(), PowerTol) << "P of bus " << k;
-    EXPECT_NEAR(net.Qcalc[k], bus["Q"].Number(), PowerTol) << "Q of bus " << k;
-  }
-  const auto& links = ref["links"].Array();
-  ASSERT_EQ(net.NLink, static_cast<int>(links.size()));
-  for (int l = 1; l <= net.NLink; ++l) {
-    const JsonValue& link = links[static_cast<std::size_t>(l - 1)];
-    EXPECT_EQ(net.LinkFrom[l], static_cast<int>(link["i"].Number())) << "link " << l;
-    EXPECT_EQ(net.LinkTo[l], static_cast<int>(link["j"].Number())) << "link " << l;
-    EXPECT_NEAR(net.LinkFlow[l].Sij.re, link["Pij"].Number(), PowerTol) << "Pij of link " << l;
-    EXPECT_NEAR(net.LinkFlow[l].Sij.im, link["Qij"].Number(), PowerTol) << "Qij of link " << l;
-    EXPECT_NEAR(net.LinkFlow[l].Sji.re, link["Pji"].Number(), PowerTol) << "Pji of link " << l;
-    EXPECT_NEAR(net.LinkFlow[l].Sji.im, link["Qji"].Number(), PowerTol) << "Qji of link " << l;
-  }
-  EXPECT_NEAR(net.Losses.re, ref["losses"]["P"].Number(), PowerTol);
-  EXPECT_NEAR(net.Losses.im, ref["losses"]["Q"].Number(), PowerTol);
+  ExpectReferenceSolution(net, ref);
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, SmallCase,
@@ -139,8 +108,7 @@ class LargeCase : public ::testing::TestWithParam<std::string> {};
 TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBuses) {
   const std::string source = GetParam() + ".m";
   const std::string name = Upper(GetParam());
-  const JsonValue ref =
-      JsonValue::Parse(ReadFile(fs::path(TEVO_TEST_DATA) / "large" / (name + ".json")));
+  const nlohmann::json ref = ReadJson(fs::path(TEVO_TEST_DATA) / "large" / (name + ".json"));
   ScratchDir dir;
   dir.Write(source, ReadFile(ImportData() / source));
 
@@ -152,29 +120,29 @@ TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBuses) {
 
   const RunResult import = RunImporter({"--large", source}, dir.Path());
   ASSERT_EQ(import.exitCode, 0) << import.err;
-  const std::vector<std::string> lines = CrLfLines(dir.Read(name + ".PRN"));
-  const auto& buses = ref["buses"].Array();
+  const std::vector<std::string> lines = SplitCrLf(dir.Read(name + ".PRN"));
+  const auto& buses = ref.at("buses");
   ASSERT_EQ(lines.size(), 4 + buses.size() + std::stoul(RowItems(lines[1])[1]));
   EXPECT_EQ(RowItems(lines[0]), (std::vector<std::string>{"NBUS", std::to_string(buses.size()), "N"}));
   const std::vector<std::string> swing = RowItems(lines[3]);
   ASSERT_EQ(swing.size(), 3u);
   for (std::size_t k = 0; k < buses.size(); ++k) {
-    const JsonValue& bus = buses[k];
+    const nlohmann::json& bus = buses[k];
     const std::vector<std::string> row = RowItems(lines[4 + k]);
     ASSERT_EQ(row.size(), 4u) << lines[4 + k];
     const std::string where = "bus " + std::to_string(k + 1);
-    if (bus["type"].String() == "S") {
+    if (bus.at("type").get<std::string>() == "S") {
       EXPECT_EQ(std::stoul(swing[0]), k + 1);
-      EXPECT_NEAR(std::stod(swing[1]), bus["Vm"].Number(), 1e-12) << where;
-      EXPECT_NEAR(std::stod(swing[2]), bus["Va"].Number(), 1e-12) << where;
-    } else if (bus["type"].String() == "G") {
+      EXPECT_NEAR(std::stod(swing[1]), bus.at("Vm").get<double>(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(swing[2]), bus.at("Va").get<double>(), 1e-12) << where;
+    } else if (bus.at("type").get<std::string>() == "G") {
       EXPECT_EQ(row[0], "G") << where;
-      EXPECT_NEAR(std::stod(row[2]), bus["P"].Number(), 1e-12) << where;
-      EXPECT_NEAR(std::stod(row[3]), bus["Vm"].Number(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(row[2]), bus.at("P").get<double>(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(row[3]), bus.at("Vm").get<double>(), 1e-12) << where;
     } else {
       EXPECT_EQ(row[0], "L") << where;
-      EXPECT_NEAR(std::stod(row[2]), bus["P"].Number(), 1e-12) << where;
-      EXPECT_NEAR(std::stod(row[3]), bus["Q"].Number(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(row[2]), bus.at("P").get<double>(), 1e-12) << where;
+      EXPECT_NEAR(std::stod(row[3]), bus.at("Q").get<double>(), 1e-12) << where;
     }
   }
 }

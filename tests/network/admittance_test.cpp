@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "network/read_case.h"
+#include "support/bits.h"
 #include "support/run_tevo.h"
 
 namespace tevo {
@@ -15,8 +15,7 @@ namespace {
 
 using testing::ReadCase;
 using testing::SampleText;
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using testing::SameBits;
 
 void ExpectNear(Complex got, double re, double im, double tolerance) {
   EXPECT_NEAR(got.re, re, tolerance);

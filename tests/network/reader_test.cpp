@@ -2,7 +2,6 @@
 // accepted oddities of the table format and the reference cases.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,8 @@
 #include <vector>
 
 #include "network/read_case.h"
+#include "support/bits.h"
+#include "support/json.h"
 #include "support/run_tevo.h"
 
 namespace tevo {
@@ -17,6 +18,7 @@ namespace {
 
 using testing::ReadCase;
 using testing::SampleText;
+using testing::SameBits;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -28,9 +30,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
 std::vector<int> Order(const Network& net) {
   return std::vector<int>(net.BusOrder.begin() + 1, net.BusOrder.begin() + 1 + net.NBus);
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(Complex a, Complex b) { return SameBits(a.re, b.re) && SameBits(a.im, b.im); }
 
 // Every table that the reader writes, compared to the bit.
 void ExpectSameTables(const Network& a, const Network& b) {
@@ -125,11 +124,6 @@ TEST(ReadNetwork, SampleCase) {
   EXPECT_EQ(net.Losses.re, 0.0);
   EXPECT_EQ(net.Losses.im, 0.0);
   EXPECT_EQ(r->device.err, "");
-}
-
-TEST(ReadNetwork, ExampleFileIsTheSample) {
-  const std::string text = testing::ReadFile(std::filesystem::path(TEVO_EXAMPLES) / "SAMPLE.PRN");
-  EXPECT_EQ(text, SampleText());
 }
 
 TEST(ReadNetwork, ClearsTheScreenLast) {
@@ -257,51 +251,34 @@ TEST(ReadNetwork, HowTheFileMayEnd) {
 
 // The reference cases: counts, swing bus, bus types and link ends as their
 // independent solutions list them.
-std::vector<std::string> Values(const std::string& json, const std::string& key) {
-  const std::string quoted = "\"" + key + "\": ";
-  std::vector<std::string> found;
-  for (std::size_t at = json.find(quoted); at != std::string::npos; at = json.find(quoted, at + 1)) {
-    std::size_t first = at + quoted.size();
-    if (json[first] == '"') ++first;
-    const std::size_t last = json.find_first_of(",\"}\r\n ", first);
-    found.push_back(json.substr(first, last - first));
-  }
-  return found;
-}
-
 TEST(ReadNetwork, ReferenceCases) {
-  const std::filesystem::path folder = std::filesystem::path(TEVO_TEST_DATA) / "cases";
-  int cases = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".PRN") continue;
-    ++cases;
-    const std::string name = entry.path().stem().string();
-    SCOPED_TRACE(name);
-    const auto r = ReadCase(testing::ReadFile(entry.path()));
+  const auto cases = testing::ReferenceCases();
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = ReadCase(testing::ReadFile(c.input));
     ASSERT_FALSE(r->Stopped()) << r->Shown();
     const Network& net = *r->net;
-    const std::string json = testing::ReadFile(folder / (name + ".json"));
-    EXPECT_EQ(std::to_string(net.NBus), Values(json, "nbus").at(0));
-    EXPECT_EQ(std::to_string(net.NLink), Values(json, "nlink").at(0));
-    EXPECT_EQ(std::to_string(net.SwingBus), Values(json, "swing").at(0));
-    const auto types = Values(json, "type");
-    ASSERT_EQ(types.size(), static_cast<std::size_t>(net.NBus));
+    const nlohmann::json ref = testing::ReadJson(c.solution);
+    EXPECT_EQ(net.NBus, ref.at("nbus").get<int>());
+    EXPECT_EQ(net.NLink, ref.at("nlink").get<int>());
+    EXPECT_EQ(net.SwingBus, ref.at("swing").get<int>());
+    const nlohmann::json& buses = ref.at("buses");
+    ASSERT_EQ(buses.size(), static_cast<std::size_t>(net.NBus));
     std::vector<bool> generator(static_cast<std::size_t>(net.NBus) + 1, false);
     for (int p = 2; p <= net.NumGen + 1; ++p) generator[static_cast<std::size_t>(net.BusOrder[p])] = true;
     for (int k = 1; k <= net.NBus; ++k) {
       const std::string type = (k == net.SwingBus) ? "S" : (generator[static_cast<std::size_t>(k)] ? "G" : "L");
-      EXPECT_EQ(type, types[static_cast<std::size_t>(k - 1)]) << "bus " << k;
+      EXPECT_EQ(type, buses[static_cast<std::size_t>(k - 1)].at("type").get<std::string>()) << "bus " << k;
     }
-    const auto from = Values(json, "i");
-    const auto to = Values(json, "j");
-    ASSERT_EQ(from.size(), static_cast<std::size_t>(net.NLink));
-    ASSERT_EQ(to.size(), static_cast<std::size_t>(net.NLink));
+    const nlohmann::json& links = ref.at("links");
+    ASSERT_EQ(links.size(), static_cast<std::size_t>(net.NLink));
     for (int l = 1; l <= net.NLink; ++l) {
-      EXPECT_EQ(std::to_string(net.LinkFrom[l]), from[static_cast<std::size_t>(l - 1)]) << "link " << l;
-      EXPECT_EQ(std::to_string(net.LinkTo[l]), to[static_cast<std::size_t>(l - 1)]) << "link " << l;
+      const nlohmann::json& link = links[static_cast<std::size_t>(l - 1)];
+      EXPECT_EQ(net.LinkFrom[l], link.at("i").get<int>()) << "link " << l;
+      EXPECT_EQ(net.LinkTo[l], link.at("j").get<int>()) << "link " << l;
     }
   }
-  EXPECT_GT(cases, 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "report/csv_results.h"
 #include "report/json_results.h"
 #include "support/csv_reader.h"
+#include "support/fixtures.h"
 #include "support/solve_case.h"
 
 namespace tevo {
@@ -51,25 +52,25 @@ void ExpectSameTable(const std::vector<CsvRecord>& records, const json& objects)
   }
 }
 
-class CsvOfReferenceCase : public ::testing::TestWithParam<std::string> {};
+class CsvOfReferenceCase : public ::testing::TestWithParam<testing::ReferenceCase> {};
 
 TEST_P(CsvOfReferenceCase, HoldsTheJsonsValues) {
   Network net;
-  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / (GetParam() + ".PRN"));
-  const json doc = json::parse(JsonResults(net, GetParam()));
+  testing::SolveCaseFile(net, GetParam().input);
+  const json doc = json::parse(JsonResults(net, GetParam().name));
   ExpectSameTable(testing::ReadCsv(BusesCsv(net)), doc["buses"]);
   ExpectSameTable(testing::ReadCsv(LinksCsv(net)), doc["links"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvOfReferenceCase,
-                         ::testing::ValuesIn(testing::ReferenceCaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+                         ::testing::ValuesIn(testing::ReferenceCases()),
+                         [](const ::testing::TestParamInfo<testing::ReferenceCase>& info) {
+                           return info.param.name;
                          });
 
 TEST(CsvResults, NamesWithCommasQuotesAndCodePage437Survive) {
   Network net;
-  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / "SAMPLE.PRN");
+  testing::SolveCaseFile(net, testing::SampleFile());
   net.BusName[2] = "North,\"Hill\"\x82";  // 0x82 is e acute in code page 437
   net.LinkName[3] = "A\"B";
   net.Pcalc[4] = std::nan("");

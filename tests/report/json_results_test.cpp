@@ -12,6 +12,8 @@
 
 #include "report/json_results.h"
 #include "support/run_tevo.h"
+#include "support/fixtures.h"
+#include "support/json.h"
 #include "support/solve_case.h"
 
 namespace tevo {
@@ -50,11 +52,11 @@ void ExpectBits(const json& value, double expected, const std::string& what) {
   EXPECT_EQ(std::signbit(value.get<double>()), std::signbit(expected)) << what;
 }
 
-class JsonOfReferenceCase : public ::testing::TestWithParam<std::string> {};
+class JsonOfReferenceCase : public ::testing::TestWithParam<testing::ReferenceCase> {};
 
 TEST_P(JsonOfReferenceCase, HoldsTheSolversValuesAndAgreesWithTheReference) {
-  const fs::path prn = testing::ReferenceCasesDir() / (GetParam() + ".PRN");
-  const json ref = json::parse(testing::ReadFile(fs::path(prn).replace_extension(".json")));
+  const fs::path& prn = GetParam().input;
+  const json ref = testing::ReadJson(GetParam().solution);
   Network net;
   const int sweeps = testing::SolveCaseFile(net, prn);
   const json doc = json::parse(JsonResults(net, prn.string()));
@@ -150,16 +152,16 @@ TEST_P(JsonOfReferenceCase, HoldsTheSolversValuesAndAgreesWithTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonOfReferenceCase,
-                         ::testing::ValuesIn(testing::ReferenceCaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+                         ::testing::ValuesIn(testing::ReferenceCases()),
+                         [](const ::testing::TestParamInfo<testing::ReferenceCase>& info) {
+                           return info.param.name;
                          });
 
 // A run that went wrong still gives a document a script can read: values
 // that are not finite are null, and the outcome says it did not converge.
 TEST(JsonResults, NonFiniteValuesAreNullAndTheOutcomeIsKept) {
   Network net;
-  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / "SAMPLE.PRN");
+  testing::SolveCaseFile(net, testing::SampleFile());
   net.Pcalc[2] = std::nan("");
   net.LinkFlow[1].Sij.re = HUGE_VAL;
   net.LinkFlow[1].Sji.im = -HUGE_VAL;
@@ -181,7 +183,7 @@ TEST(JsonResults, NonFiniteValuesAreNullAndTheOutcomeIsKept) {
 // character, UTF-8 kept.
 TEST(JsonResults, NamesBecomeValidUtf8) {
   Network net;
-  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / "SAMPLE.PRN");
+  testing::SolveCaseFile(net, testing::SampleFile());
   net.BusName[1] = "Gen,\"A\"\x82";    // 0x82 is e acute in code page 437
   net.LinkName[2] = "Z\xC3\xBCrich";   // already UTF-8
   net.ProblemName = "Ma\x94t\x07";     // o umlaut and a control byte

@@ -11,9 +11,12 @@
 #include "network/angles.h"
 #include "network/settings.h"
 #include "support/memory_device.h"
+#include "support/text_lines.h"
 
 namespace tevo {
 namespace {
+
+using testing::SplitCrLf;
 
 constexpr DateTime March7 = {1994, 3, 7, 14, 5, 9};
 
@@ -62,17 +65,6 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end) 
   std::string text;
   for (const auto& line : lines) text.append(line).append(end);
   return text;
-}
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  EXPECT_EQ(start, text.size()) << "text after the last line end";
-  return lines;
 }
 
 std::string FileText(const Network& net, testing::MemoryDevice& device) {

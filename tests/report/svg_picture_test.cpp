@@ -14,6 +14,7 @@
 
 #include "report/svg_picture.h"
 #include "support/run_tevo.h"
+#include "support/fixtures.h"
 #include "support/solve_case.h"
 
 namespace tevo {
@@ -84,7 +85,7 @@ TEST_P(PictureOfCase, RendersOneVisibleBarPerBusAndPerLink) {
     GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
   }
   Network net;
-  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / (GetParam() + ".PRN"));
+  testing::SolveCaseFile(net, testing::ReferenceInput(GetParam()));
   const std::string svg = SvgPicture(net);
 
   // Plain SVG 1.1: nothing that runs or that is fetched.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "robustness/report_check.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
 
 namespace tevo::testing {
@@ -29,7 +30,7 @@ TEST(Robustness, AReaderThatLeavesAfterTheFirstLineEndsTheRunWithoutASignal) {
   // several runs see the pipe close at different places.
   for (int run = 0; run < 5; ++run) {
     ScratchDir dir;
-    dir.Write("SAMPLE.PRN", ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"));
+    dir.Write("SAMPLE.PRN", SampleText());
     const std::string script = "cd " + Quote(dir.Path().string()) + " && " + Quote(TEVO_BINARY) +
                                " SAMPLE </dev/null 2>err | head -1 >first; echo ${PIPESTATUS[0]} >status";
     ASSERT_EQ(std::system(("bash -c " + Quote(script)).c_str()), 0);

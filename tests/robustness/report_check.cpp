@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/text_lines.h"
+
 namespace tevo::testing {
 
 namespace {
@@ -43,13 +45,8 @@ bool IsHeading(const std::string& line) {
 }  // namespace
 
 std::string CheckCompleteReport(const std::string& text, int buses, int links) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start != text.size()) return "the report does not end with CR LF";
+  if (!text.empty() && !text.ends_with("\r\n")) return "the report does not end with CR LF";
+  const std::vector<std::string> lines = SplitLines(text, "\r\n");
   for (const auto& line : lines) {
     if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos) {
       return "a line end other than CR LF";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "robustness/report_check.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
 
 namespace tevo::testing {
@@ -12,7 +13,7 @@ namespace {
 
 std::string ExampleReport() {
   ScratchDir dir;
-  dir.Write("SAMPLE.PRN", ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"));
+  dir.Write("SAMPLE.PRN", SampleText());
   const RunResult r = RunTevo({"SAMPLE"}, dir.Path());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return dir.Read("SAMPLE.SOL");

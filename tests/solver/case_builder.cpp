@@ -1,6 +1,9 @@
 #include "solver/case_builder.h"
 
 #include "network/admittance.h"
+#include "network/reader.h"
+#include "support/fixtures.h"
+#include "support/memory_device.h"
 
 namespace tevo::testing {
 
@@ -51,24 +54,10 @@ void BuildCase(Network& net, int swingBus, double swingVoltage, const std::vecto
 }
 
 void BuildSample(Network& net) {
-  BuildCase(net, 1, 1.05,
-            {{'L', 1.0793, 0.12628},
-             {'G', 0.5, 1.0528},
-             {'G', 0.6, 1.0733},
-             {'L', -0.7, -0.7},
-             {'L', -0.7, -0.7},
-             {'L', -0.7, -0.7}},
-            {{1, 2, 0.1, 0.2, 0.02},
-             {1, 4, 0.05, 0.2, 0.02},
-             {1, 5, 0.08, 0.3, 0.03},
-             {2, 3, 0.05, 0.25, 0.03},
-             {2, 4, 0.05, 0.1, 0.01},
-             {2, 5, 0.1, 0.3, 0.02},
-             {2, 6, 0.07, 0.2, 0.025},
-             {3, 5, 0.12, 0.26, 0.025},
-             {3, 6, 0.02, 0.1, 0.01},
-             {4, 5, 0.2, 0.4, 0.04},
-             {5, 6, 0.1, 0.3, 0.03}});
+  MemoryDevice device;
+  Console console(device);
+  InputText in(SampleText());
+  ReadNetwork(net, in, console);
 }
 
 }  // namespace tevo::testing

@@ -29,7 +29,7 @@ struct LinkRow {
 void BuildCase(Network& net, int swingBus, double swingVoltage, const std::vector<BusRow>& buses,
                const std::vector<LinkRow>& links);
 
-// The six-bus sample of the usage screen.
+// The six-bus sample (examples/SAMPLE.PRN), as the reader leaves it.
 void BuildSample(Network& net);
 
 }  // namespace tevo::testing

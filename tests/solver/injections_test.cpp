@@ -1,9 +1,7 @@
 // Power injections and the tables of angle differences they are built on.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -11,6 +9,7 @@
 #include "solver/case_builder.h"
 #include "solver/injections.h"
 #include "solver/admittance_pattern.h"
+#include "support/bits.h"
 
 namespace tevo {
 namespace {
@@ -134,10 +133,8 @@ TEST(Injections, WithoutTheTablesTheInjectionsAreTheSameBits) {
     net.Qcalc = {};
     ComputeInjectionsWithoutTables(net, pattern);
     for (int k = 1; k <= net.NBus; ++k) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(net.Pcalc[k]), std::bit_cast<std::uint64_t>(P[k]))
-          << "seed " << seed << " bus " << k;
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(net.Qcalc[k]), std::bit_cast<std::uint64_t>(Q[k]))
-          << "seed " << seed << " bus " << k;
+      EXPECT_TRUE(testing::SameBits(net.Pcalc[k], P[k])) << "seed " << seed << " bus " << k;
+      EXPECT_TRUE(testing::SameBits(net.Qcalc[k], Q[k])) << "seed " << seed << " bus " << k;
     }
     if (seed % 10 != 0) {
       for (int p = 1; p <= net.NBus; ++p) {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +15,7 @@
 #include "solver/case_builder.h"
 #include "solver/injections.h"
 #include "solver/jacobian.h"
+#include "support/bits.h"
 
 namespace tevo {
 namespace {
@@ -250,10 +249,9 @@ TEST(Jacobian, EveryBitIsThatOfTheFullFormulas) {
     const int numEq = NumEquations(net);
     for (int r = 1; r <= numEq; ++r) {
       for (int c = 1; c <= numEq; ++c) {
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(net.Jacobian(r, c)),
-                  std::bit_cast<std::uint64_t>(expected[r][c]))
-            << "seed " << seed << " row " << r << " column " << c << ": " << net.Jacobian(r, c)
-            << " against " << expected[r][c];
+        ASSERT_TRUE(testing::SameBits(net.Jacobian(r, c), expected[r][c]))
+            << "seed " << seed << " row " << r << " column " << c << ": "
+            << testing::BitText(net.Jacobian(r, c)) << " against " << testing::BitText(expected[r][c]);
       }
     }
   }

@@ -25,18 +25,4 @@ int SolveCaseFile(Network& net, const fs::path& prn) {
   return static_cast<int>(sweeps);
 }
 
-fs::path ReferenceCasesDir() { return fs::path(TEVO_TEST_DATA) / "cases"; }
-
-std::vector<std::string> ReferenceCaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(ReferenceCasesDir())) {
-    if (entry.path().extension() == ".PRN" &&
-        fs::exists(fs::path(entry.path()).replace_extension(".json"))) {
-      names.push_back(entry.path().stem().string());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace tevo::testing

@@ -1,0 +1,42 @@
+#include "support/fixtures.h"
+
+#include <algorithm>
+
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+
+namespace fs = std::filesystem;
+
+fs::path SampleFile() { return fs::path(TEVO_EXAMPLES) / "SAMPLE.PRN"; }
+
+std::string SampleText() { return ReadFile(SampleFile()); }
+
+std::vector<fs::path> CaseFiles(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".PRN") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<ReferenceCase> ReferenceCases() {
+  const fs::path cases = fs::path(TEVO_TEST_DATA) / "cases";
+  std::vector<fs::path> inputs = CaseFiles(cases);
+  inputs.push_back(SampleFile());
+  std::vector<ReferenceCase> list;
+  for (const auto& input : inputs) {
+    const std::string name = input.stem().string();
+    list.push_back({name, input, cases / (name + ".json")});
+  }
+  std::sort(list.begin(), list.end(),
+            [](const ReferenceCase& a, const ReferenceCase& b) { return a.name < b.name; });
+  return list;
+}
+
+fs::path ReferenceInput(const std::string& name) {
+  return name == SampleFile().stem() ? SampleFile() : fs::path(TEVO_TEST_DATA) / "cases" / (name + ".PRN");
+}
+
+}  // namespace tevo::testing
