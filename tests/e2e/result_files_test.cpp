@@ -10,25 +10,22 @@
 #include <nlohmann/json.hpp>
 
 #include "support/csv_reader.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
-
-// The report less its first line, which holds the time of the run.
-std::string Body(const std::string& report) { return report.substr(report.find('\n') + 1); }
-
 const std::vector<std::string> AllFiles = {"SAMPLE-BUSES.CSV", "SAMPLE-LINKS.CSV", "SAMPLE.JSON",
                                            "SAMPLE.PRN",       "SAMPLE.SOL",       "SAMPLE.SVG"};
 
 TEST(ResultFiles, AllThreeOptionsAddTheirFilesAndChangeNothingElse) {
   ScratchDir plain, all;
-  plain.Write("SAMPLE.PRN", Sample());
-  all.Write("SAMPLE.PRN", Sample());
+  plain.Write("SAMPLE.PRN", SampleText());
+  all.Write("SAMPLE.PRN", SampleText());
   const RunResult before = RunTevo({"SAMPLE"}, plain.Path());
   ASSERT_EQ(before.exitCode, 0) << before.err;
   const RunResult run = RunTevo({"--json", "--csv", "--svg", "SAMPLE"}, all.Path());
@@ -39,7 +36,7 @@ TEST(ResultFiles, AllThreeOptionsAddTheirFilesAndChangeNothingElse) {
                          "Output saved in file SAMPLE-BUSES.CSV\n"
                          "Output saved in file SAMPLE-LINKS.CSV\n"
                          "Output saved in file SAMPLE.SVG\n");
-  EXPECT_EQ(Body(all.Read("SAMPLE.SOL")), Body(plain.Read("SAMPLE.SOL")));
+  EXPECT_EQ(ReportBody(all.Read("SAMPLE.SOL")), ReportBody(plain.Read("SAMPLE.SOL")));
   EXPECT_EQ(all.List(), AllFiles);  // and no temporary file left
 
   const json doc = json::parse(all.Read("SAMPLE.JSON"));
@@ -73,7 +70,7 @@ TEST(ResultFiles, EachOptionAloneAndQuiet) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    dir.Write("SAMPLE.PRN", Sample());
+    dir.Write("SAMPLE.PRN", SampleText());
     const RunResult run = RunTevo(c.args, dir.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -88,7 +85,7 @@ TEST(ResultFiles, EachOptionAloneAndQuiet) {
 // the report is.
 TEST(ResultFiles, ReplaceAFileWhoseNameDiffersOnlyInCase) {
   ScratchDir dir;
-  dir.Write("sample.prn", Sample());
+  dir.Write("sample.prn", SampleText());
   dir.Write("sample.json", "old");
   const RunResult run = RunTevo({"-q", "--json", "sample"}, dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -120,7 +117,7 @@ TEST(ResultFiles, AFailedRunLeavesEarlierFilesAsTheyWere) {
 // replaced, the report included.
 TEST(ResultFiles, OneThatCannotBeCreatedStopsTheRunAtTheStart) {
   ScratchDir dir;
-  dir.Write("SAMPLE.PRN", Sample());
+  dir.Write("SAMPLE.PRN", SampleText());
   dir.Write("SAMPLE.SOL", "earlier report");
   std::filesystem::create_directory(dir.Path() / "SAMPLE-LINKS.CSV");
   const RunResult run = RunTevo({"-q", "--json", "--csv", "SAMPLE"}, dir.Path());
@@ -136,7 +133,7 @@ TEST(ResultFiles, OneThatCannotBeCreatedStopsTheRunAtTheStart) {
 // report kept, and no temporary file left.
 TEST(ResultFiles, AFailedWriteIsAWordedStop) {
   ScratchDir dir;
-  dir.Write("SAMPLE.PRN", Sample());
+  dir.Write("SAMPLE.PRN", SampleText());
   dir.Write("SAMPLE.JSON", "earlier");
   RunOptions limited;
   limited.shellPrefix = "ulimit -f 8";  // 512-byte blocks: the report has 2.6 KiB, the JSON 5
@@ -152,7 +149,7 @@ TEST(ResultFiles, AFailedWriteIsAWordedStop) {
 // out as the same text in both files.
 TEST(ResultFiles, NamesWithCommasQuotesAndCodePage437BytesSurvive) {
   ScratchDir dir;
-  std::string text = Sample();
+  std::string text = SampleText();
   text.replace(text.find("Bus_2"), 5, "N,\"\x82\"");  // 0x82: e acute in code page 437
   dir.Write("SAMPLE.PRN", text);
   const RunResult run = RunTevo({"-q", "--json", "--csv", "SAMPLE"}, dir.Path());

@@ -3,7 +3,6 @@
 // own reader reads back to exactly the mapped values; anything else (a crash,
 // a sanitizer report, another exception, a value that does not read back) is
 // a finding.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,18 +17,18 @@
 #include "importer/matpower_reader.h"
 #include "importer/prn_text.h"
 #include "network/reader.h"
+#include "support/bits.h"
 #include "support/memory_device.h"
 
 namespace {
 
 using namespace tevo;
 using namespace tevo::import;
+using tevo::testing::SameBits;
 
 void Require(bool promise) {
   if (!promise) std::abort();
 }
-
-bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // The table read back by the program's reader holds the mapped case.
 void CheckReadBack(const PrnCase& prn, const std::string& text) {
@@ -46,21 +45,21 @@ void CheckReadBack(const PrnCase& prn, const std::string& text) {
   Require(net->NLink == static_cast<int>(prn.links.size()));
   Require(net->ProblemName == prn.problemName);
   Require(net->SwingBus == prn.swingBus);
-  Require(Same(net->V[prn.swingBus].re, prn.swingV) && Same(net->SwingAngle, prn.swingAngle));
+  Require(SameBits(net->V[prn.swingBus].re, prn.swingV) && SameBits(net->SwingAngle, prn.swingAngle));
   for (int k = 1; k <= net->NBus; ++k) {
     const PrnBusRow& b = prn.buses[static_cast<std::size_t>(k - 1)];
     Require(net->BusName[k] == b.name);
-    Require(Same(net->Sspec[k].re, b.p));
+    Require(SameBits(net->Sspec[k].re, b.p));
     if (b.type == 'G') {
-      Require(Same(net->V[k].re, b.qOrV));
+      Require(SameBits(net->V[k].re, b.qOrV));
     } else {
-      Require(Same(net->Sspec[k].im, b.qOrV));
+      Require(SameBits(net->Sspec[k].im, b.qOrV));
     }
   }
   for (int l = 1; l <= net->NLink; ++l) {
     const PrnLinkRow& r = prn.links[static_cast<std::size_t>(l - 1)];
     Require(net->LinkFrom[l] == r.from && net->LinkTo[l] == r.to);
-    Require(Same(net->LinkR[l], r.r) && Same(net->LinkX[l], r.x) && Same(net->LinkB[l], r.bHalf));
+    Require(SameBits(net->LinkR[l], r.r) && SameBits(net->LinkX[l], r.x) && SameBits(net->LinkB[l], r.bHalf));
   }
 }
 

@@ -167,7 +167,7 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
             "reactive output.\n"
             "ieee14cdf.txt: area and loss-zone data dropped (14 bus cards, 20 branch cards, 2 "
             "rows of the area sections); the load flow does not use them.\n");
-  const std::vector<std::string> lines = CrLfLines(dir.Read("IEEE14CDF.PRN"));
+  const std::vector<std::string> lines = SplitCrLf(dir.Read("IEEE14CDF.PRN"));
   ASSERT_EQ(lines.size(), 38u);
   EXPECT_EQ(lines[7], "L Bus_4_____HV                -0.478                  0.039  (area 1 zone 1 dropped)");
   EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  "

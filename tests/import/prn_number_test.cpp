@@ -2,15 +2,14 @@
 // program's own number reader takes back to the same bits.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "importer/prn_number.h"
 #include "network/reader.h"
+#include "support/bits.h"
 
 namespace tevo::import {
 namespace {
@@ -60,7 +59,7 @@ TEST(PrnNumber, EveryTextReadsBackToTheSameBits) {
     ASSERT_LE(text->size(), MaxNumberText);
     const std::optional<double> read = NumberValue(*text);
     ASSERT_TRUE(read) << *text;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(value)) << *text;
+    ASSERT_TRUE(testing::SameBits(*read, value)) << *text;
     ++written;
   }
   EXPECT_GT(written, 60000);
