@@ -147,7 +147,7 @@ TEST_P(PictureOfCase, RendersOneVisibleBarPerBusAndPerLink) {
 // of the sans-serif face is at most 0.64 of the font size wide).
 TEST_P(PictureOfCase, AxisNumbersStartAtOneAndStayApart) {
   Network net;
-  testing::SolveCaseFile(net, testing::ReferenceCasesDir() / (GetParam() + ".PRN"));
+  testing::SolveCaseFile(net, testing::ReferenceInput(GetParam()));
   const std::string svg = SvgPicture(net);
   struct Label {
     double x;
