@@ -265,6 +265,10 @@ void VoltageBand(Svg& svg, const Network& net) {
     lo = std::min(lo, std::floor((vm - 0.01) / 0.05) * 0.05);
     hi = std::max(hi, std::ceil((vm + 0.01) / 0.05) * 0.05);
   }
+  // Both ends on a tick, so that both are labelled.
+  const double step = NiceStep(hi - lo, 5);
+  lo = std::floor(lo / step + 1e-9) * step;
+  hi = std::ceil(hi / step - 1e-9) * step;
   const LinearAxis axis{plot, lo, hi};
   LinearTicks(svg, axis);
 

@@ -81,6 +81,37 @@ TEST(ResultFiles, EachOptionAloneAndQuiet) {
   }
 }
 
+// A run that stops at the step limit writes its report and warns (exit 3):
+// the files are written too, and say that it did not converge.
+TEST(ResultFiles, ARunThatDidNotConvergeWritesThemAndSaysSo) {
+  ScratchDir dir;
+  std::string text = SampleText();
+  for (const char* bus : {"Bus_4 ", "Bus_5 ", "Bus_6 "}) {
+    const std::size_t at = text.find("-0.7    -0.7", text.find(bus));
+    text.replace(at, 12, "-4.0    -3.0");
+  }
+  dir.Write("SAMPLE.PRN", text);
+  const RunResult run = RunTevo({"-q", "--json", "--csv", "--svg", "SAMPLE"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.out, "");
+  // One line, the warning alone; the norm stands between its fixed parts.
+  const std::string head = "Warning: no convergence after 10 Newton steps (norm ";
+  const std::string tail = "); the report SAMPLE.SOL shows the last iterate.\n";
+  ASSERT_GT(run.err.size(), head.size() + tail.size()) << run.err;
+  EXPECT_EQ(run.err.substr(0, head.size()), head) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_EQ(dir.List(), AllFiles);
+  const json doc = json::parse(dir.Read("SAMPLE.JSON"));
+  EXPECT_EQ(doc["solution"]["converged"], false);
+  EXPECT_EQ(doc["solution"]["newton_steps"], 10);
+  EXPECT_EQ(doc["solution"]["norm_history"].size(), 10u);
+  EXPECT_EQ(doc["solution"]["norm_history"][9], doc["solution"]["norm"]);
+  EXPECT_EQ(ReadCsv(dir.Read("SAMPLE-BUSES.CSV")).size(), 7u);
+  EXPECT_EQ(ReadCsv(dir.Read("SAMPLE-LINKS.CSV")).size(), 12u);
+  EXPECT_NE(dir.Read("SAMPLE.SVG").find("NOT CONVERGED after 10 Newton steps"), std::string::npos);
+}
+
 // An existing file whose name differs only in case is the one replaced, as
 // the report is.
 TEST(ResultFiles, ReplaceAFileWhoseNameDiffersOnlyInCase) {
