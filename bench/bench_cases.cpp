@@ -32,7 +32,6 @@ void AddFolder(std::vector<BenchCase>& cases, const std::filesystem::path& folde
   }
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    if (file.stem() == "SAMPLE") continue;  // the example's copy
     cases.push_back({file.stem().string(), ReadBytes(file)});
   }
 }
