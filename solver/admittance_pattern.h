@@ -9,7 +9,9 @@
 // sum that starts at +0 (such a sum never holds -0). So a loop visits the
 // pattern while those factors are finite, and full rows otherwise: the
 // Gauss-Seidel sweeps while every voltage is finite, the polar sums (the
-// injections and the Jacobian) while VoltagesWithinPatternBounds holds.
+// injections and the Jacobian) while VoltagesWithinPatternBounds holds. The
+// Jacobian's sums do not start at +0; solver/jacobian.cpp says why the signs
+// of its zeros do not matter.
 #pragma once
 
 #include <array>

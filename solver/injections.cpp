@@ -7,6 +7,10 @@
 
 namespace tevo {
 
+namespace {
+
+// The entries of positions p and q (both halves), angleP being the angle of
+// position p.
 void SetTrigPair(Network& net, int p, int q, double angleP) {
   const double x = DegreesToRadians(angleP - net.Vang[net.BusOrder[q]]);
   net.CosTable(p, q) = std::cos(x);
@@ -16,16 +20,9 @@ void SetTrigPair(Network& net, int p, int q, double angleP) {
   net.SinTable(q, p) = (net.SinTable(p, q) == 0.0) ? 0.0 : -net.SinTable(p, q);
 }
 
-namespace {
+}  // namespace
 
-// The cosine and sine of each entry of the pattern, formed as SetTrigPair
-// forms them: taken for q > p and mirrored to (q, p). Kept by entry, in a few
-// short arrays, rather than in the scattered cells of the full tables.
-struct EntryFunctions {
-  std::array<double, AdmittancePattern::MaxEntries> cosine;
-  std::array<double, AdmittancePattern::MaxEntries> sine;
-};
-
+// Formed as SetTrigPair forms them: taken for q > p and mirrored to (q, p).
 void FindEntryFunctions(const Network& net, const AdmittancePattern& pattern, EntryFunctions& f) {
   for (int p = 1; p <= net.NBus; ++p) {
     const double angleP = net.Vang[net.BusOrder[p]];
@@ -44,6 +41,8 @@ void FindEntryFunctions(const Network& net, const AdmittancePattern& pattern, En
     }
   }
 }
+
+namespace {
 
 // Pcalc and Qcalc over the entries of the pattern; the sums run in registers
 // and are stored once.

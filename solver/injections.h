@@ -2,6 +2,8 @@
 // sines of the bus angle differences.
 #pragma once
 
+#include <array>
+
 #include "network/network.h"
 #include "solver/admittance_pattern.h"
 
@@ -10,9 +12,14 @@ namespace tevo {
 // CosTable and SinTable of the angle differences of every pair of positions.
 void BuildTrigTables(Network& net);
 
-// The entries of positions p and q (both halves), angleP being the angle of
-// position p.
-void SetTrigPair(Network& net, int p, int q, double angleP);
+// The cosine and sine of the angle difference of each entry of the pattern,
+// the same bits as the tables' entries. Kept by entry, in a few short arrays,
+// rather than in the scattered cells of the full tables.
+struct EntryFunctions {
+  std::array<double, AdmittancePattern::MaxEntries> cosine;
+  std::array<double, AdmittancePattern::MaxEntries> sine;
+};
+void FindEntryFunctions(const Network& net, const AdmittancePattern& pattern, EntryFunctions& f);
 
 // Pcalc and Qcalc of every bus from Vmag, Vang and Ybus, and the entries of
 // CosTable and SinTable that an admittance reads (those of the other pairs are

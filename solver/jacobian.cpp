@@ -1,137 +1,124 @@
 #include "solver/jacobian.h"
 
+#include <algorithm>
 #include <cmath>
-#include <span>
 
-#include "network/angles.h"
 #include "solver/injections.h"
 
 namespace tevo {
 
+// Why the signs of the Jacobian's zeros cannot reach a result.
+//
+// Within the pattern's bounds the term of a pair without an admittance is a
+// zero (a zero G and B times finite factors). So the Jacobian writes +0 for
+// such pairs and sums each diagonal over the pattern alone: it is that of the
+// full formulas but for the signs of some zeros. Those signs go no further
+// than the signs of zeros in the correction: the factorisation chooses
+// pivots by magnitudes, compares a pivot with zero and then divides only by
+// pivots that are not zero and by the largest magnitude of each row, and
+// sums, differences and products of numbers that differ at most in the sign
+// of a zero differ at most in the sign of a zero (infinities and NaN are made
+// and passed on alike). A correction x is used only in v + s x, s > 0, on a
+// voltage v that it corrects, and v + (+0) and v + (-0) are the same bits for
+// every v but -0: where such a voltage is -0, the full formulas are taken.
+// Nothing else reads the Jacobian, and everything after a step is computed
+// from the voltages, so every printed byte is that of the full formulas.
+
 namespace {
 
-// The tables as BuildTrigTables leaves them wherever an admittance reads
-// them. A pair without an admittance only ever multiplies its zero G and B
-// by C and S, and such a product is a zero whose sign is all that C and S
-// give it; there, while the angle difference lies within 1.5 rad, the cosine
-// is positive and the sine has the sign of the difference, so entries of
-// those signs stand in for the functions. Elsewhere the functions are taken.
-void BuildJacobianTrigTables(Network& net, const AdmittancePattern& pattern) {
-  const int n = net.NBus;
-  for (int p = 1; p <= n; ++p) {
-    net.CosTable(p, p) = 1.0;
-    net.SinTable(p, p) = 0.0;
-    const double angleP = net.Vang[net.BusOrder[p]];
-    const int* linked = pattern.Positions(p).data();
-    const int* const linkedEnd = linked + pattern.Positions(p).size();
-    while (linked != linkedEnd && *linked <= p) ++linked;
-    for (int q = p + 1; q <= n; ++q) {
-      if (linked != linkedEnd && *linked == q) {
-        ++linked;
-        SetTrigPair(net, p, q, angleP);
-        continue;
-      }
-      const double angleQ = net.Vang[net.BusOrder[q]];
-      const double x = DegreesToRadians(angleP - angleQ);
-      if (!(std::fabs(x) <= 1.5)) {
-        SetTrigPair(net, p, q, angleP);
-        continue;
-      }
-      net.CosTable(p, q) = 1.0;
-      net.CosTable(q, p) = 1.0;
-      net.SinTable(p, q) = x;
-      net.SinTable(q, p) = (x == 0.0) ? 0.0 : -x;  // as the sine mirrors
+// The rows of position p from its terms, each given as visit(q, G, B, C, S):
+// the pair's admittance, the cosine and sine of its angle difference, in
+// increasing q, every q with an admittance among them. Every entry is formed
+// as the derivative formulas group it; a diagonal entry is a running value
+// of its own.
+template <typename ForEachTerm>
+void BuildRows(Network& net, int p, ForEachTerm forEachTerm) {
+  const int firstLoad = FirstLoadPosition(net);
+  JacobianMatrix& J = net.Jacobian;
+  const int k = net.BusOrder[p];
+  const double Vk = net.Vmag[k];
+  const bool load = p >= firstLoad;
+  const int pRow = PEquationRow(net, p);
+  const int qRow = QEquationRow(net, p);  // a load's only
+
+  double dPdV = Vk * net.Ybus(k, k).re;  // dPdV and dQdV are read only for a load
+  double dPdA = 0.0;
+  double dQdV = (-Vk) * net.Ybus(k, k).im;
+  double dQdA = 0.0;
+  forEachTerm([&](int q, double G, double B, double C, double S) {
+    const double Vm = net.Vmag[net.BusOrder[q]];
+    const double inPhase = G * C + B * S;
+    const double quadrature = G * S - B * C;
+    dPdV = dPdV + Vm * inPhase;
+    dQdV = dQdV + Vm * quadrature;
+    if (q == p) return;
+    dPdA = dPdA + (Vk * Vm) * (B * C - G * S);
+    dQdA = dQdA + (Vk * Vm) * inPhase;
+    if (q >= firstLoad) {
+      const int c = MagnitudeColumn(net, q);
+      J(pRow, c) = Vk * inPhase;
+      if (load) J(qRow, c) = Vk * quadrature;
     }
+    if (q >= 2) {
+      const int c = AngleColumn(net, q);
+      J(pRow, c) = (Vk * Vm) * quadrature;
+      if (load) J(qRow, c) = ((-Vk) * Vm) * inPhase;
+    }
+  });
+  J(pRow, AngleColumn(net, p)) = dPdA;
+  if (load) {
+    const int c = MagnitudeColumn(net, p);
+    J(pRow, c) = dPdV;
+    J(qRow, c) = dQdV;
+    J(qRow, AngleColumn(net, p)) = dQdA;
   }
 }
 
-struct DiagonalEntries {
-  double dPdV;  // read only for a load
-  double dPdA;
-  double dQdV;  // read only for a load
-  double dQdA;
-};
+// Whether a voltage that a Newton correction adds to is -0: a load's
+// magnitude or the angle of a position 2..NBus.
+bool SomeCorrectedVoltageIsNegativeZero(const Network& net) {
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    if (net.Vang[k] == 0.0 && std::signbit(net.Vang[k])) return true;
+    if (p >= FirstLoadPosition(net) && net.Vmag[k] == 0.0 && std::signbit(net.Vmag[k])) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 void BuildJacobian(Network& net) { BuildJacobian(net, FindAdmittancePattern(net)); }
 
-// Every entry is formed as the derivative formulas group it.
 void BuildJacobian(Network& net, const AdmittancePattern& pattern) {
-  BuildJacobianTrigTables(net, pattern);
   const int n = net.NBus;
-  const int firstLoad = FirstLoadPosition(net);
-  JacobianMatrix& J = net.Jacobian;
-
-  // The four diagonal entries of the rows of position p, each a running value
-  // of its own taking its terms in increasing q over the given positions.
-  auto diagonal = [&](int p, std::span<const int> positions) {
-    const int k = net.BusOrder[p];
-    const double Vk = net.Vmag[k];
-    DiagonalEntries d{Vk * net.Ybus(k, k).re, 0.0, (-Vk) * net.Ybus(k, k).im, 0.0};
-    for (const int q : positions) {
-      const int m = net.BusOrder[q];
-      const double Vm = net.Vmag[m];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      const double C = net.CosTable(p, q);
-      const double S = net.SinTable(p, q);
-      const double inPhase = G * C + B * S;
-      d.dPdV = d.dPdV + Vm * inPhase;
-      d.dQdV = d.dQdV + Vm * (G * S - B * C);
-      if (q == p) continue;
-      d.dPdA = d.dPdA + (Vk * Vm) * (B * C - G * S);
-      d.dQdA = d.dQdA + (Vk * Vm) * inPhase;
+  if (!VoltagesWithinPatternBounds(net) || SomeCorrectedVoltageIsNegativeZero(net)) {
+    BuildTrigTables(net);
+    for (int p = 2; p <= n; ++p) {
+      const int k = net.BusOrder[p];
+      BuildRows(net, p, [&](auto visit) {
+        for (int q = 1; q <= n; ++q) {
+          const Complex y = net.Ybus(k, net.BusOrder[q]);
+          visit(q, y.re, y.im, net.CosTable(p, q), net.SinTable(p, q));
+        }
+      });
     }
-    return d;
-  };
-  // The terms of pairs without an admittance are zeros there, and leaving a
-  // zero out changes at most the sign of a zero result: such a result is
-  // summed again over the full row.
-  const bool patternSums = VoltagesWithinPatternBounds(net);
-
+    return;
+  }
+  const int numEq = NumEquations(net);
+  for (int c = 1; c <= numEq; ++c) {
+    double* column = net.Jacobian.Column(c);
+    std::fill(column + 1, column + numEq + 1, 0.0);
+  }
+  EntryFunctions f;
+  FindEntryFunctions(net, pattern, f);
   for (int p = 2; p <= n; ++p) {
-    const int k = net.BusOrder[p];
-    const double Vk = net.Vmag[k];
-    const bool load = p >= firstLoad;
-    const int pRow = PEquationRow(net, p);
-    const int qRow = QEquationRow(net, p);  // a load's only
-
-    // The entries off the diagonal, every one of them.
-    for (int q = 1; q <= n; ++q) {
-      if (q == p) continue;
-      const int m = net.BusOrder[q];
-      const double Vm = net.Vmag[m];
-      const double G = net.Ybus(k, m).re;
-      const double B = net.Ybus(k, m).im;
-      const double C = net.CosTable(p, q);
-      const double S = net.SinTable(p, q);
-      const double inPhase = G * C + B * S;
-      const double quadrature = G * S - B * C;
-      if (q >= firstLoad) {
-        const int c = MagnitudeColumn(net, q);
-        J(pRow, c) = Vk * inPhase;
-        if (load) J(qRow, c) = Vk * quadrature;
+    BuildRows(net, p, [&](auto visit) {
+      for (int e = pattern.first[p]; e < pattern.first[p + 1]; ++e) {
+        visit(pattern.position[e], pattern.G[e], pattern.B[e], f.cosine[e], f.sine[e]);
       }
-      if (q >= 2) {
-        const int c = AngleColumn(net, q);
-        J(pRow, c) = (Vk * Vm) * quadrature;
-        if (load) J(qRow, c) = ((-Vk) * Vm) * inPhase;
-      }
-    }
-
-    DiagonalEntries d = diagonal(p, patternSums ? pattern.Positions(p) : AllPositions(n));
-    if (patternSums && (d.dPdA == 0.0 || (load && (d.dPdV == 0.0 || d.dQdV == 0.0 ||
-                                                   d.dQdA == 0.0)))) {
-      d = diagonal(p, AllPositions(n));
-    }
-    J(pRow, AngleColumn(net, p)) = d.dPdA;
-    if (load) {
-      const int c = MagnitudeColumn(net, p);
-      J(pRow, c) = d.dPdV;
-      J(qRow, c) = d.dQdV;
-      J(qRow, AngleColumn(net, p)) = d.dQdA;
-    }
+    });
   }
 }
 

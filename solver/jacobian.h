@@ -8,10 +8,10 @@
 
 namespace tevo {
 
-// Fills the leading NumEq x NumEq block of net.Jacobian. The trigonometric
-// tables are exact where an admittance reads them (the pattern must be that
-// of Ybus); of the other pairs they keep only the signs that the zero terms
-// take from them.
+// Fills the leading NumEq x NumEq block of net.Jacobian with the derivative
+// formulas summed over full rows, but for the signs of some zeros (see
+// jacobian.cpp for why those cannot reach a result). The pattern must be that
+// of Ybus. Where it takes the full rows, it also fills CosTable and SinTable.
 void BuildJacobian(Network& net);
 void BuildJacobian(Network& net, const AdmittancePattern& pattern);
 

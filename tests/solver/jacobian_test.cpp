@@ -219,39 +219,62 @@ void ReferenceJacobian(Network& net, std::vector<std::vector<double>>& J) {
   }
 }
 
-// Pairs without a link read no function values, yet their zero terms carry
-// signs into the entries (and a zero running sum); every bit must be that of
-// the formulas, the signs of zeros included. Lossless links (G = 0), equal
-// angles, differences beyond 90 degrees and negative magnitudes are mixed in.
-TEST(Jacobian, EveryBitIsThatOfTheFullFormulas) {
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    Network net;
-    if (seed % 2 == 0) {
-      BuildSample(net);
-    } else {
-      BuildCase(net, 1, 1.0,
-                {{'L', 0, 0}, {'L', -0.5, -0.2}, {'G', 0.3, 1.02}, {'L', 0, 0}, {'L', -0.1, 0.1},
-                 {'L', 0, 0}},
-                {{1, 2, 0.0, 0.2, 0.0}, {2, 3, 0.0, 0.3, 0.0}, {3, 4, 0.05, 0.25, 0.01},
-                 {4, 5, 0.0, 0.1, 0.0}, {5, 6, 0.0, 0.4, 0.0}});
-    }
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> ang(-400.0, 400.0);
-    std::uniform_real_distribution<double> mag(-0.5, 1.5);
-    for (int p = 2; p <= net.NBus; ++p) {
-      const int k = net.BusOrder[p];
-      net.Vang[k] = (gen() % 3 == 0) ? 0.0 : ang(gen) * (seed % 4 < 2 ? 1.0 : 0.01);
-      if (p >= net.NumGen + 2) net.Vmag[k] = (gen() % 5 == 0) ? 0.0 : mag(gen);
-    }
-    std::vector<std::vector<double>> expected;
-    ReferenceJacobian(net, expected);
-    BuildJacobian(net);
-    const int numEq = NumEquations(net);
-    for (int r = 1; r <= numEq; ++r) {
-      for (int c = 1; c <= numEq; ++c) {
-        ASSERT_TRUE(testing::SameBits(net.Jacobian(r, c), expected[r][c]))
-            << "seed " << seed << " row " << r << " column " << c << ": "
-            << testing::BitText(net.Jacobian(r, c)) << " against " << testing::BitText(expected[r][c]);
+// An entry, with a zero's sign dropped where it may be open.
+double SignOfZeroDropped(double x, bool zeroSignOpen) { return zeroSignOpen && x == 0.0 ? 0.0 : x; }
+
+// Voltages that are zero, lossless links (G = 0), differences beyond 90
+// degrees and negative magnitudes make zero terms that carry signs into the
+// entries of pairs without a link and into zero running sums. Every entry is
+// that of the formulas over full rows, to the bit but for the sign of a zero;
+// the signs too where a voltage that a correction adds to is -0, or a voltage
+// lies outside the pattern's bounds (where a zero term may be a NaN).
+TEST(Jacobian, EveryEntryIsThatOfTheFullFormulas) {
+  struct Voltages {
+    const char* name;
+    std::function<void(Network&)> edit;  // of the random voltages
+    bool zeroSignsOpen;
+  };
+  auto load = [](Network& net) { return net.BusOrder[FirstLoadPosition(net)]; };
+  const Voltages variants[] = {
+      {"random", [](Network&) {}, true},
+      {"an angle of -0", [&](Network& net) { net.Vang[load(net)] = -0.0; }, false},
+      {"a magnitude of -0", [&](Network& net) { net.Vmag[load(net)] = -0.0; }, false},
+      {"a magnitude beyond the bounds", [&](Network& net) { net.Vmag[load(net)] = 1e200; }, false},
+      {"an angle beyond the bounds", [&](Network& net) { net.Vang[load(net)] = 1e301; }, false},
+  };
+  for (const Voltages& v : variants) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      Network net;
+      if (seed % 2 == 0) {
+        BuildSample(net);
+      } else {
+        BuildCase(net, 1, 1.0,
+                  {{'L', 0, 0}, {'L', -0.5, -0.2}, {'G', 0.3, 1.02}, {'L', 0, 0}, {'L', -0.1, 0.1},
+                   {'L', 0, 0}},
+                  {{1, 2, 0.0, 0.2, 0.0}, {2, 3, 0.0, 0.3, 0.0}, {3, 4, 0.05, 0.25, 0.01},
+                   {4, 5, 0.0, 0.1, 0.0}, {5, 6, 0.0, 0.4, 0.0}});
+      }
+      std::mt19937 gen(seed);
+      std::uniform_real_distribution<double> ang(-400.0, 400.0);
+      std::uniform_real_distribution<double> mag(-0.5, 1.5);
+      for (int p = 2; p <= net.NBus; ++p) {
+        const int k = net.BusOrder[p];
+        net.Vang[k] = (gen() % 3 == 0) ? 0.0 : ang(gen) * (seed % 4 < 2 ? 1.0 : 0.01);
+        if (p >= net.NumGen + 2) net.Vmag[k] = (gen() % 5 == 0) ? 0.0 : mag(gen);
+      }
+      v.edit(net);
+      std::vector<std::vector<double>> expected;
+      ReferenceJacobian(net, expected);
+      BuildJacobian(net);
+      const int numEq = NumEquations(net);
+      for (int r = 1; r <= numEq; ++r) {
+        for (int c = 1; c <= numEq; ++c) {
+          ASSERT_TRUE(testing::SameBits(SignOfZeroDropped(net.Jacobian(r, c), v.zeroSignsOpen),
+                                        SignOfZeroDropped(expected[r][c], v.zeroSignsOpen)))
+              << v.name << ", seed " << seed << " row " << r << " column " << c << ": "
+              << testing::BitText(net.Jacobian(r, c)) << " against "
+              << testing::BitText(expected[r][c]);
+        }
       }
     }
   }
