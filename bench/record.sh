@@ -17,13 +17,17 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 inputs="$out/inputs"
-rm -rf "$inputs" "$out/runs" "$out/tables"
+rm -rf "$inputs" "$out/runs" "$out/tables" "$out/sample_edits"
 mkdir -p "$inputs/fixtures" "$out/runs" "$out/tables"
 cp "$root/examples/SAMPLE.PRN" "$inputs/fixtures/EXAMPLE_SAMPLE.PRN"
+"$build/tests/write_sample_edits" "$root/examples/SAMPLE.PRN" "$out/sample_edits"
 for dir in cases input slow; do
   for f in "$root/tests/data/$dir"/*.PRN; do
     [ -e "$f" ] && cp "$f" "$inputs/fixtures/${dir}_$(basename "$f")"
   done
+done
+for f in "$out/sample_edits"/*.PRN; do
+  cp "$f" "$inputs/fixtures/input_$(basename "$f")"
 done
 "$build/tests/robustness/robustness_write_cases" "$inputs/corpus" 1 "$count" > "$out/corpus.txt"
 

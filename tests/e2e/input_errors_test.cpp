@@ -5,7 +5,6 @@
 // sample's report; a bus type that is assumed is warned of.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,8 @@
 namespace tevo::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path Fixture(const std::string& name) { return fs::path(TEVO_TEST_DATA) / "input" / name; }
-
 struct InputError {
-  const char* fixture;
+  const char* fixture;  // its name, without .PRN
   const char* message;
   const char* location;  // the line after the message
 };
@@ -33,7 +28,7 @@ class InputErrorRun : public ::testing::TestWithParam<InputError> {};
 TEST_P(InputErrorRun, ShowsTheMessageAndLeavesNoReport) {
   const InputError& e = GetParam();
   ScratchDir dir;
-  dir.Write("CASE.PRN", ReadFile(Fixture(e.fixture)));
+  dir.Write("CASE.PRN", InputFixture(e.fixture));
   ASSERT_TRUE(dir.Exists("CASE.PRN"));
 
   const RunResult run = RunTevo({"case"}, dir.Path());
@@ -49,62 +44,62 @@ const char* const NumberError = "Error reading a number. Check input data file..
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, InputErrorRun,
     ::testing::Values(
-        InputError{"empty.PRN", "Fatal Error: First Row Must List Number of Buses",
+        InputError{"empty", "Fatal Error: First Row Must List Number of Buses",
                    "  CASE.PRN at the end of the file, item 1 (keyword NBUS)"},
-        InputError{"first_row.PRN", "Fatal Error: First Row Must List Number of Buses",
+        InputError{"first_row", "Fatal Error: First Row Must List Number of Buses",
                    "  CASE.PRN line 1, item 1 (keyword NBUS): \"BUS\""},
-        InputError{"second_row.PRN", "Fatal Error: Second Row Must List Number of Links",
+        InputError{"second_row", "Fatal Error: Second Row Must List Number of Links",
                    "  CASE.PRN line 2, item 1 (keyword NLINK): \"LINKS\""},
-        InputError{"too_many_buses.PRN", "Fatal Error: Problem has too many elements.",
+        InputError{"too_many_buses", "Fatal Error: Problem has too many elements.",
                    "  CASE.PRN line 1, item 2 (number of buses): \"51\""},
-        InputError{"too_many_links.PRN", "Fatal Error: Problem has too many elements.",
+        InputError{"too_many_links", "Fatal Error: Problem has too many elements.",
                    "  CASE.PRN line 2, item 2 (number of links): \"201\""},
-        InputError{"huge_count.PRN", "Fatal Error: Problem has too many elements.",
+        InputError{"huge_count", "Fatal Error: Problem has too many elements.",
                    "  CASE.PRN line 1, item 2 (number of buses): \"1E10\""},
-        InputError{"no_bus.PRN", "Fatal Error: Problem must have at least one bus.",
+        InputError{"no_bus", "Fatal Error: Problem must have at least one bus.",
                    "  CASE.PRN line 1, item 2 (number of buses): \"0\""},
-        InputError{"negative_links.PRN", "Fatal Error: Number of links cannot be negative.",
+        InputError{"negative_links", "Fatal Error: Number of links cannot be negative.",
                    "  CASE.PRN line 2, item 2 (number of links): \"-1\""},
-        InputError{"swing_bus.PRN", "Fatal Error: Swing bus 7 is not one of buses 1 to 6.",
+        InputError{"swing_bus", "Fatal Error: Swing bus 7 is not one of buses 1 to 6.",
                    "  CASE.PRN line 4, item 1 (swing bus): \"7\""},
-        InputError{"link_from.PRN",
+        InputError{"link_from",
                    "Fatal Error: Link 2 (Link_2) joins bus 70000, which is not one of buses 1 to 6.",
                    "  CASE.PRN line 12, item 2 (i of link 2): \"70000\""},
-        InputError{"link_to.PRN",
+        InputError{"link_to",
                    "Fatal Error: Link 2 (Link_2) joins bus 0, which is not one of buses 1 to 6.",
                    "  CASE.PRN line 12, item 3 (j of link 2): \"0\""},
-        InputError{"self_link.PRN", "Fatal Error: Link 2 (Link_2) joins bus 4 to itself.",
+        InputError{"self_link", "Fatal Error: Link 2 (Link_2) joins bus 4 to itself.",
                    "  CASE.PRN line 12, item 3 (j of link 2): \"4\""},
-        InputError{"zero_impedance.PRN", "Fatal Error: Link 2 (Link_2) has zero impedance.",
+        InputError{"zero_impedance", "Fatal Error: Link 2 (Link_2) has zero impedance.",
                    "  CASE.PRN line 12, item 5 (X of link 2): \"0\""},
         // The bus's own row, not a link's.
-        InputError{"not_connected.PRN",
+        InputError{"not_connected",
                    "Fatal Error: Bus 6 (Bus_6) is not connected to the swing bus.",
                    "  CASE.PRN line 10, item 2 (name of bus 6): \"Bus_6\""},
         // A bus row left out: the rows after it shift up, and the last link
         // finds the end of the file.
-        InputError{"missing_bus_row.PRN",
+        InputError{"missing_bus_row",
                    "Fatal Error: Link 11 () joins bus 0, which is not one of buses 1 to 6.",
                    "  CASE.PRN at the end of the file, item 2 (i of link 11)"},
-        InputError{"decimal_comma.PRN", NumberError,
+        InputError{"decimal_comma", NumberError,
                    "  CASE.PRN line 4, item 2 (|V| of the swing bus): \"1,05\""},
-        InputError{"exponent_64.PRN", NumberError,
+        InputError{"exponent_64", NumberError,
                    "  CASE.PRN line 4, item 2 (|V| of the swing bus): \"1E64\""},
         // The tab joins NBUS and 6 into the keyword; the number is then N.
-        InputError{"tab_in_row.PRN", NumberError,
+        InputError{"tab_in_row", NumberError,
                    "  CASE.PRN line 1, item 2 (number of buses): \"N\""},
-        InputError{"lone_sign.PRN", NumberError, "  CASE.PRN line 8, item 3 (P of bus 4): \"-\""},
-        InputError{"section_number.PRN", NumberError,
+        InputError{"lone_sign", NumberError, "  CASE.PRN line 8, item 3 (P of bus 4): \"-\""},
+        InputError{"section_number", NumberError,
                    "  CASE.PRN line 23, item 1 (number in section 1): \"1,5\""},
         // Lines end with CR, LF and CR LF in turn; each counts once.
-        InputError{"mixed_line_ends.PRN", NumberError,
+        InputError{"mixed_line_ends", NumberError,
                    "  CASE.PRN line 15, item 4 (R of link 5): \"0,05\""},
         // A no-break space, a DEL and 50 digits: cut at 40 bytes, then shown.
-        InputError{"control_bytes.PRN", NumberError,
+        InputError{"control_bytes", NumberError,
                    "  CASE.PRN line 7, item 3 (P of bus 3): "
                    "\"0.6\\xc2\\xa0\\x7f9999999999999999999999999999999999\""}),
     [](const ::testing::TestParamInfo<InputError>& info) {
-      return fs::path(info.param.fixture).stem().string();
+      return std::string(info.param.fixture);
     });
 
 std::string SampleReportBody() {
@@ -120,7 +115,7 @@ class AcceptedInputRun : public ::testing::TestWithParam<const char*> {};
 TEST_P(AcceptedInputRun, GivesTheSampleReport) {
   // Each fixture is the sample case written another accepted way.
   ScratchDir dir;
-  dir.Write("CASE.PRN", ReadFile(Fixture(GetParam())));
+  dir.Write("CASE.PRN", InputFixture(GetParam()));
   const RunResult run = RunTevo({"case"}, dir.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -131,25 +126,25 @@ TEST_P(AcceptedInputRun, GivesTheSampleReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AcceptedInputRun,
-                         ::testing::Values("lower_case_keyword.PRN", "long_keyword.PRN",
-                                           "no_review_word.PRN", "number_forms.PRN",
-                                           "line_feeds.PRN", "no_final_line_end.PRN",
-                                           "ctrl_z.PRN"),
+                         ::testing::Values("lower_case_keyword", "long_keyword",
+                                           "no_review_word", "number_forms",
+                                           "line_feeds", "no_final_line_end",
+                                           "ctrl_z"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return fs::path(info.param).stem().string();
+                           return std::string(info.param);
                          });
 
 TEST(AcceptedInput, ReviewWordDecidesTheKeyWaits) {
   // "nbus 6 y" and a missing review word show the input with three key waits;
   // "NBUSES 6 N" shows it without any.
   struct Case {
-    const char* fixture;
+    const char* fixture;  // its name, without .PRN
     bool review;
   };
-  for (const Case c : {Case{"lower_case_keyword.PRN", true}, Case{"no_review_word.PRN", true},
-                       Case{"long_keyword.PRN", false}}) {
+  for (const Case c : {Case{"lower_case_keyword", true}, Case{"no_review_word", true},
+                       Case{"long_keyword", false}}) {
     ScratchDir dir;
-    dir.Write("CASE.PRN", ReadFile(Fixture(c.fixture)));
+    dir.Write("CASE.PRN", InputFixture(c.fixture));
     const RunResult run = RunTevo({"case"}, dir.Path());
     EXPECT_EQ(run.exitCode, 0) << c.fixture;
     const bool waited = run.out.find("Press Any Key To Continue...") != std::string::npos;
@@ -168,7 +163,7 @@ std::string WithoutHeading(std::string out) {
 TEST(AssumedInput, ABusTypeThatIsNeitherGNorLIsWarnedOfAndReadAsALoadBus) {
   // Bus 3 typed g, bus 4 l, bus 5 X, and the swing bus's row g: only buses 3
   // and 5 are warned of, and the report is that of the same case with L.
-  const std::string typed = ReadFile(Fixture("bus_types.PRN"));
+  const std::string typed = InputFixture("bus_types");
   std::string plain = typed;
   for (const char* type : {"g Bus_1", "g Bus_3", "l Bus_4", "X Bus_5"}) {
     const std::size_t at = plain.find(type);
@@ -192,7 +187,7 @@ TEST(AssumedInput, ABusTypeThatIsNeitherGNorLIsWarnedOfAndReadAsALoadBus) {
 }
 
 TEST(AssumedInput, TheWarningsComeBeforeALaterErrorMessage) {
-  std::string text = ReadFile(Fixture("bus_types.PRN"));
+  std::string text = InputFixture("bus_types");
   text.replace(text.find("0.05"), 4, "0,05");  // link 2's R
   ScratchDir dir;
   dir.Write("CASE.PRN", text);

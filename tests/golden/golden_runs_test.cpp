@@ -1,7 +1,8 @@
-// Golden runs: `tevo CASE` on every case file under tests/data, on the
-// example and on 200 generated networks must give, byte for byte, the report,
-// standard output, standard error and exit code kept in tests/data/golden,
-// and leave no other file beside its input. Each case is one test, so CTest
+// Golden runs: `tevo CASE` on every case file under tests/data, on the edits
+// of the sample (inputs of the group "input"), on the example and on 200
+// generated networks must give, byte for byte, the report, standard output,
+// standard error and exit code kept in tests/data/golden, and leave no other
+// file beside its input. Each case is one test, so CTest
 // runs them side by side. With --update the program writes what the runs give
 // into tests/data/golden instead (see tests/golden/README.md).
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "robustness/network_generator.h"
 #include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/sample_edits.h"
 #include "support/text_lines.h"
 
 namespace tevo::testing {
@@ -42,11 +44,13 @@ const char* const ErrFile = "stderr";
 struct GoldenCase {
   std::string group;  // the folder below tests/data, "examples" or "generated"
   std::string name;   // the input file's name without .PRN: the run's argument
-  fs::path input;     // the input file; empty for a generated network
+  fs::path input;     // the input file; empty for an edit of the sample or a generated network
+  const SampleEdit* edit = nullptr;
   std::uint64_t seed = 0;
 
   fs::path GoldenDir() const { return GoldenRoot() / group / name; }
   std::string InputBytes() const {
+    if (edit) return EditedSample(SampleText(), *edit);
     return input.empty() ? GenerateCase(seed).text : ReadFile(input);
   }
 };
@@ -66,13 +70,16 @@ std::vector<GoldenCase> AllCases() {
       cases.push_back({group.filename().string(), file.stem().string(), file});
     }
   }
+  for (const SampleEdit& edit : SampleEdits()) {
+    cases.push_back({"input", std::string(edit.name), {}, &edit});
+  }
   for (const auto& file : CaseFiles(TEVO_EXAMPLES)) {
     cases.push_back({"examples", file.stem().string(), file});
   }
   for (std::uint64_t seed = 1; seed <= GeneratedCount; ++seed) {
     std::string name = "R";  // appended, not "R" + ...: GCC 12 warns falsely at -O3
     name += std::to_string(seed);
-    cases.push_back({GeneratedGroup, name, {}, seed});
+    cases.push_back({GeneratedGroup, name, {}, nullptr, seed});
   }
   return cases;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/run_tevo.h"
+#include "support/sample_edits.h"
 
 namespace tevo::testing {
 
@@ -11,6 +12,13 @@ namespace fs = std::filesystem;
 fs::path SampleFile() { return fs::path(TEVO_EXAMPLES) / "SAMPLE.PRN"; }
 
 std::string SampleText() { return ReadFile(SampleFile()); }
+
+std::string InputFixture(const std::string& name) {
+  for (const SampleEdit& edit : SampleEdits()) {
+    if (edit.name == name) return EditedSample(SampleText(), edit);
+  }
+  return ReadFile(fs::path(TEVO_TEST_DATA) / "input" / (name + ".PRN"));
+}
 
 std::vector<fs::path> CaseFiles(const fs::path& dir) {
   std::vector<fs::path> files;

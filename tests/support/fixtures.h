@@ -1,7 +1,7 @@
 // The test fixtures: the sample case (examples/SAMPLE.PRN, its one home), the
-// case files of a folder, and the reference cases, each input with its
-// independent solution (tests/data/cases/NAME.json; the sample's input is the
-// example).
+// input fixtures, the case files of a folder, and the reference cases, each
+// input with its independent solution (tests/data/cases/NAME.json; the
+// sample's input is the example).
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,10 @@ namespace tevo::testing {
 
 std::filesystem::path SampleFile();
 std::string SampleText();
+
+// The input fixture of that name (without .PRN): a file of tests/data/input
+// or an edit of the sample (support/sample_edits.h).
+std::string InputFixture(const std::string& name);
 
 // The .PRN files directly in dir, sorted by name.
 std::vector<std::filesystem::path> CaseFiles(const std::filesystem::path& dir);
