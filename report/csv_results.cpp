@@ -20,9 +20,18 @@ std::string Field(std::string_view text) {
   return quoted + "\"";
 }
 
+// A spreadsheet takes a field that begins with one of these for a formula
+// and runs it; an apostrophe first makes it text there.
+bool ReadAsFormula(std::string_view text) {
+  constexpr std::string_view FormulaStarts = "=+-@\t\r";
+  return !text.empty() && FormulaStarts.find(text.front()) != std::string_view::npos;
+}
+
 struct CellText {
   std::string operator()(long long i) const { return std::to_string(i); }
-  std::string operator()(const std::string& s) const { return Field(s); }
+  std::string operator()(const std::string& s) const {
+    return Field(ReadAsFormula(s) ? "'" + s : s);
+  }
   std::string operator()(double x) const { return std::isfinite(x) ? ShortestNumber(x) : ""; }
 };
 

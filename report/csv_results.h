@@ -11,7 +11,9 @@
 namespace tevo {
 
 // The table as CSV: a text is quoted when it holds a comma, a quote, CR or
-// LF (its quotes doubled); a real that is not finite is an empty field.
+// LF (its quotes doubled), and begins with an apostrophe when a spreadsheet
+// would take it for a formula (=, +, -, @, tab or CR first); a real that is
+// not finite is an empty field.
 std::string CsvText(const ResultTable& table);
 
 std::string BusesCsv(const Network& net);

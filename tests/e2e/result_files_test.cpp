@@ -177,17 +177,23 @@ TEST(ResultFiles, AFailedWriteIsAWordedStop) {
 }
 
 // A name from the input with a comma, quotes and a code page 437 byte comes
-// out as the same text in both files.
+// out as the same text in both files; one that a spreadsheet would run as a
+// formula is text in the CSV.
 TEST(ResultFiles, NamesWithCommasQuotesAndCodePage437BytesSurvive) {
   ScratchDir dir;
   std::string text = SampleText();
   text.replace(text.find("Bus_2"), 5, "N,\"\x82\"");  // 0x82: e acute in code page 437
+  text.replace(text.find("Bus_3"), 5, "=1+2");
   dir.Write("SAMPLE.PRN", text);
   const RunResult run = RunTevo({"-q", "--json", "--csv", "SAMPLE"}, dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string name = "N,\"\xC3\xA9\"";
-  EXPECT_EQ(json::parse(dir.Read("SAMPLE.JSON"))["buses"][1]["name"], name);
-  EXPECT_EQ(ReadCsv(dir.Read("SAMPLE-BUSES.CSV"))[2][1], name);
+  const json doc = json::parse(dir.Read("SAMPLE.JSON"));
+  const auto buses = ReadCsv(dir.Read("SAMPLE-BUSES.CSV"));
+  EXPECT_EQ(doc["buses"][1]["name"], name);
+  EXPECT_EQ(buses[2][1], name);
+  EXPECT_EQ(doc["buses"][2]["name"], "=1+2");
+  EXPECT_EQ(buses[3][1], "'=1+2");
 }
 
 }  // namespace

@@ -83,6 +83,28 @@ TEST(CsvResults, NamesWithCommasQuotesAndCodePage437Survive) {
   EXPECT_EQ(testing::ReadCsv(buses)[4][5], "");  // the NaN
 }
 
+// A name a spreadsheet would run as a formula is text there, after an
+// apostrophe; the JSON keeps the name as read.
+TEST(CsvResults, NamesThatReadAsFormulasBecomeText) {
+  const struct {
+    const char* name;
+    const char* field;  // as the CSV reader gives it back
+  } cases[] = {
+      {"=1+2", "'=1+2"},           {"+A1", "'+A1"},   {"-5", "'-5"},
+      {"@SUM(A1)", "'@SUM(A1)"},   {"\tX", "'\tX"},  {"=A,\"B\"", "'=A,\"B\""},
+      {"Bus=1", "Bus=1"},          {"A-1", "A-1"},    {"'quoted", "'quoted"},
+  };
+  Network net;
+  testing::SolveCaseFile(net, testing::SampleFile());
+  for (const auto& c : cases) {
+    net.BusName[3] = c.name;
+    net.LinkName[5] = c.name;
+    EXPECT_EQ(testing::ReadCsv(BusesCsv(net))[3][1], c.field) << c.name;
+    EXPECT_EQ(testing::ReadCsv(LinksCsv(net))[5][1], c.field) << c.name;
+    EXPECT_EQ(json::parse(JsonResults(net, "SAMPLE.PRN"))["buses"][2]["name"], c.name);
+  }
+}
+
 TEST(CsvResults, AnEmptyTableIsItsHeader) {
   Network net;
   net.NLink = 0;
