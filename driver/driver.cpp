@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,8 @@
 #include "report/report_writer.h"
 #include "report/usage.h"
 #include "solver/gauss_seidel.h"
+#include "solver/large_gauss_seidel.h"
+#include "solver/large_newton.h"
 #include "solver/newton.h"
 
 namespace tevo {
@@ -48,15 +51,23 @@ std::unique_ptr<Network> AllocateNetwork() {
 
 namespace {
 
+// The large tables are sized by the reader, once the counts are known.
+std::unique_ptr<Network> AllocateTables(const Network*) { return AllocateNetwork(); }
+std::unique_ptr<LargeNetwork> AllocateTables(const LargeNetwork*) {
+  return std::make_unique<LargeNetwork>();
+}
+
 // The run of one case, from the cleared screen to the closing line; the
-// usage screen when the command line names no single case.
+// usage screen when the command line names no single case. Net is the kind
+// of tables: the fixed ones, or those of --large.
+template <typename Net>
 int RunCase(const Options& options, Console& console, ReportFile& report, Clock clock) {
   // 1. The text screen, cleared.
   console.Reset();
 
   // 2. The tables and the four matrices, allocated once.
-  const std::unique_ptr<Network> network = AllocateNetwork();
-  Network& net = *network;
+  const std::unique_ptr<Net> network = AllocateTables(static_cast<const Net*>(nullptr));
+  Net& net = *network;
 
   // 3. ComplexMinusOne is a compile-time constant; only the counter is set.
   net.NewtonIter = 0;
@@ -124,7 +135,7 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
-  resultFiles.Write(console, net, files.inputPath);
+  if constexpr (std::is_same_v<Net, Network>) resultFiles.Write(console, net, files.inputPath);
 
   // 15. The closing screen.
   console.WriteLn();
@@ -153,6 +164,12 @@ int RunProgram(const std::vector<std::string>& args, Console& console, ReportFil
     console.WriteErrorLine("Unknown option \"" + options.unknown + "\". Try \"tevo --help\".");
     return ExitUsage;
   }
+  if (options.large && (options.json || options.csv || options.svg)) {
+    console.WriteErrorLine(
+        "The result files (--json, --csv, --svg) are not written for --large cases. Try "
+        "\"tevo --help\".");
+    return ExitUsage;
+  }
   if (options.version) {
     console.WriteLine(ProgramVersion);
     console.Flush();
@@ -169,7 +186,8 @@ int RunProgram(const std::vector<std::string>& args, Console& console, ReportFil
   }
   Console& screen = quietConsole ? *quietConsole : console;
   try {
-    return RunCase(options, screen, report, clock);
+    return options.large ? RunCase<LargeNetwork>(options, screen, report, clock)
+                         : RunCase<Network>(options, screen, report, clock);
   } catch (...) {
     screen.ShowWarnings();  // before the stop's message
     throw;

@@ -18,6 +18,7 @@ constexpr std::array Table{
               &Options::csv},
     OptionRow{"", "--svg", "also CASE.SVG: a picture of voltages, flows and convergence",
               &Options::svg},
+    OptionRow{"", "--large", "cases of any size, by the sparse engine", &Options::large},
 };
 
 constexpr std::string_view EndOfOptions = "--";

@@ -18,6 +18,7 @@ struct Options {
   bool json = false;     // also CASE.JSON
   bool csv = false;      // also CASE-BUSES.CSV and CASE-LINKS.CSV
   bool svg = false;      // also CASE.SVG
+  bool large = false;    // tables sized from the case, and the sparse engine
   std::vector<std::string> cases;  // the arguments after the options
   std::string unknown;   // the first argument that looked like an option and is none
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "console/console_routines.h"
 #include "network/admittance.h"
 #include "network/reader.h"
+#include "network/settings.h"
+#include "platform/memory_limit.h"
 
 namespace tevo {
 
@@ -31,12 +34,63 @@ std::string Decimal(double rounded) {
   return digits;
 }
 
-bool IsBusOf(const Network& net, double bus) { return bus >= 1.0 && bus <= net.NBus; }
+template <typename Net>
+bool IsBusOf(const Net& net, double bus) {
+  return bus >= 1.0 && bus <= net.NBus;
+}
 
-std::string BusRange(const Network& net) { return "buses 1 to " + std::to_string(net.NBus); }
+template <typename Net>
+std::string BusRange(const Net& net) {
+  return "buses 1 to " + std::to_string(net.NBus);
+}
+
+// Where the count that is too large was read, and the counts themselves.
+struct Counts {
+  double nBus;
+  double nLink;
+  ItemSpot nBusSpot;
+  ItemSpot nLinkSpot;
+};
+
+// The fixed tables hold MaxBus buses and MaxLink links; the message says how
+// a larger case is read, where the large tables would take its counts.
+void CheckCapacity(Network&, const InputText& in, const Counts& c) {
+  if (c.nLink > MaxLink || c.nBus > MaxBus) {
+    std::string lines = in.Locate(c.nLink > MaxLink ? c.nLinkSpot : c.nBusSpot);
+    if (c.nLink <= MaxLargeCount && c.nBus <= MaxLargeCount) {
+      lines += "\n  Use \"tevo --large\" for networks beyond " + std::to_string(MaxBus) +
+               " buses and " + std::to_string(MaxLink) + " links.";
+    }
+    FatalError("Problem has too many elements.", lines);
+  }
+}
+
+// The large tables are sized from the counts, within MaxLargeCount each and
+// the memory the process may take, both checked before anything is allocated.
+void CheckCapacity(LargeNetwork&, const InputText& in, const Counts& c) {
+  if (c.nLink > MaxLargeCount || c.nBus > MaxLargeCount) {
+    FatalError("Problem has too many elements.",
+               in.Locate(c.nLink > MaxLargeCount ? c.nLinkSpot : c.nBusSpot));
+  }
+}
+
+void AllocateTables(Network&) {}
+
+void AllocateTables(LargeNetwork& net) {
+  constexpr const char* NoMemory = "Not enough memory for the network matrices.";
+  const std::size_t needed = LargeNetwork::TableBytes(static_cast<std::size_t>(net.NBus),
+                                                      static_cast<std::size_t>(net.NLink));
+  if (needed > AvailableMemory()) FatalError(NoMemory);
+  try {
+    net.AllocateTables();
+  } catch (const std::bad_alloc&) {
+    FatalError(NoMemory);
+  }
+}
 
 // Rows 1 and 2: the keywords, the counts and the review word.
-void ReadCounts(Network& net, InputText& in, Console& console) {
+template <typename Net>
+void ReadCounts(Net& net, InputText& in, Console& console) {
   std::string word = ReadWord(in, {"keyword NBUS"});
   UpperCase(word);
   if (!word.starts_with("NBUS")) {
@@ -58,17 +112,26 @@ void ReadCounts(Network& net, InputText& in, Console& console) {
   const ItemSpot nLinkSpot = in.LastItem();
   in.SkipLine();
 
-  if (nLink > MaxLink || nBus > MaxBus) {
-    FatalError("Problem has too many elements.", in.Locate(nLink > MaxLink ? nLinkSpot : nBusSpot));
-  }
+  CheckCapacity(net, in, Counts{nBus, nLink, nBusSpot, nLinkSpot});
   if (nBus < 1.0) FatalError("Problem must have at least one bus.", in.Locate(nBusSpot));
   if (nLink < 0.0) FatalError("Number of links cannot be negative.", in.Locate(nLinkSpot));
   net.NBus = static_cast<int>(nBus);
   net.NLink = static_cast<int>(nLink);
+  AllocateTables(net);
 }
 
+void ClearAdmittances(Network& net) {
+  for (int k = 1; k <= net.NBus; ++k) {
+    for (int c = 1; c <= net.NBus; ++c) net.Ybus(k, c) = Complex{0.0, 0.0};
+  }
+}
+
+// The sparse matrix is built whole after the link rows.
+void ClearAdmittances(LargeNetwork&) {}
+
 // The flat start, for the buses and links of this case only.
-void SetStartingValues(Network& net) {
+template <typename Net>
+void SetStartingValues(Net& net) {
   net.Losses = Complex{0.0, 0.0};
   for (int k = 1; k <= net.NBus; ++k) {
     net.BusOrder[k] = k;
@@ -77,13 +140,14 @@ void SetStartingValues(Network& net) {
     net.V[k] = Complex{1.0, 0.0};
     net.Ibus[k] = Complex{1.0, 0.0};
     net.Sspec[k] = Complex{0.0, 0.0};
-    for (int c = 1; c <= net.NBus; ++c) net.Ybus(k, c) = Complex{0.0, 0.0};
   }
+  ClearAdmittances(net);
   for (int l = 1; l <= net.NLink; ++l) net.LinkFlow[l] = LinkFlowRecord{};
   net.NumGen = 0;
 }
 
-void ReadSwingRow(Network& net, InputText& in, Console& console) {
+template <typename Net>
+void ReadSwingRow(Net& net, InputText& in, Console& console) {
   const double swing = ReadRounded(in, console, {"swing bus"});
   const ItemSpot swingSpot = in.LastItem();
   const double vmag = ReadNumber(in, console, {"|V| of the swing bus"});
@@ -97,19 +161,28 @@ void ReadSwingRow(Network& net, InputText& in, Console& console) {
   net.V[net.SwingBus].re = vmag;
 }
 
+// Where each bus stands in BusOrder, kept beside it so that a move does not
+// search the table.
+using PositionIndex = std::vector<int>;
+
 // Moves bus to position p of BusOrder; the bus found there takes the
 // position that bus held.
-void MoveToPosition(Network& net, int bus, int p) {
-  for (int q = 1; q <= net.NBus; ++q) {
-    if (net.BusOrder[q] == bus) {
-      net.BusOrder[q] = net.BusOrder[p];
-      net.BusOrder[p] = bus;
-      return;
-    }
-  }
+template <typename Net>
+void MoveToPosition(Net& net, PositionIndex& positionOf, int bus, int p) {
+  const int q = positionOf[static_cast<std::size_t>(bus)];
+  const int displaced = net.BusOrder[p];
+  net.BusOrder[q] = displaced;
+  positionOf[static_cast<std::size_t>(displaced)] = q;
+  net.BusOrder[p] = bus;
+  positionOf[static_cast<std::size_t>(bus)] = p;
 }
 
-void ReadBusRows(Network& net, InputText& in, Console& console, BusTable<ItemSpot>& nameSpots) {
+// Where each bus's row is, for the connection check.
+using NameSpots = std::vector<ItemSpot>;
+
+template <typename Net>
+void ReadBusRows(Net& net, PositionIndex& positionOf, InputText& in, Console& console,
+                 NameSpots& nameSpots) {
   for (int k = 1; k <= net.NBus; ++k) {
     // Only an upper-case G makes a generator, and the swing bus's own row
     // always reads as a load row.
@@ -117,7 +190,7 @@ void ReadBusRows(Network& net, InputText& in, Console& console, BusTable<ItemSpo
     const ItemSpot typeSpot = in.LastItem();
     const bool generator = !type.empty() && type[0] == 'G' && k != net.SwingBus;
     net.BusName[k] = ReadWord(in, {"name of bus", k}).substr(0, MaxNameLength);
-    nameSpots[k] = in.LastItem();
+    nameSpots[static_cast<std::size_t>(k)] = in.LastItem();
     // A type word that is neither G nor L (l is taken for L) still gives a
     // load bus, as the format says; the user is told once per bus.
     if (k != net.SwingBus && !type.starts_with('G') && !type.starts_with('L') &&
@@ -130,7 +203,7 @@ void ReadBusRows(Network& net, InputText& in, Console& console, BusTable<ItemSpo
     if (generator) {
       net.V[k].re = ReadNumber(in, console, {"|V| of bus", k});
       ++net.NumGen;
-      MoveToPosition(net, k, net.NumGen + 1);
+      MoveToPosition(net, positionOf, k, net.NumGen + 1);
     } else {
       net.Sspec[k].im = ReadNumber(in, console, {"Q of bus", k});
     }
@@ -138,15 +211,21 @@ void ReadBusRows(Network& net, InputText& in, Console& console, BusTable<ItemSpo
   }
 }
 
-void PlaceSwingBus(Network& net) {
+template <typename Net>
+void PlaceSwingBus(Net& net, PositionIndex& positionOf) {
   const int s = net.SwingBus;
   net.V[s].im = 0.0;
   net.Vmag[s] = net.V[s].re;
-  MoveToPosition(net, s, 1);
+  MoveToPosition(net, positionOf, s, 1);
 }
 
+void CompleteYbus(Network&) {}
+
+void CompleteYbus(LargeNetwork& net) { AssembleSparseYbus(net); }
+
 // Each link row is checked once all its items are read, before it enters Ybus.
-void ReadLinkRows(Network& net, InputText& in, Console& console) {
+template <typename Net>
+void ReadLinkRows(Net& net, InputText& in, Console& console) {
   for (int l = 1; l <= net.NLink; ++l) {
     net.LinkName[l] = ReadWord(in, {"name of link", l}).substr(0, MaxNameLength);
     const double from = ReadRounded(in, console, {"i of link", l});
@@ -178,6 +257,7 @@ void ReadLinkRows(Network& net, InputText& in, Console& console) {
     AddLinkToYbus(net, l);
     in.SkipLine();
   }
+  CompleteYbus(net);
 }
 
 // The four trailing sections are read by the same rules and dropped. A count
@@ -199,49 +279,64 @@ void SkipTrailingSections(InputText& in, Console& console) {
   }
 }
 
+// The group of buses that links join to bus k: a root of the forest, with
+// the path halved on the way.
+int GroupOf(std::vector<int>& parent, int k) {
+  while (parent[static_cast<std::size_t>(k)] != k) {
+    int& up = parent[static_cast<std::size_t>(k)];
+    up = parent[static_cast<std::size_t>(up)];
+    k = up;
+  }
+  return k;
+}
+
 // Every bus must be joined to the swing bus by some chain of links: an
 // island has no voltage reference, and a bus without links has a zero
 // diagonal that the solution would divide by.
-void CheckConnected(const Network& net, const InputText& in,
-                    const BusTable<ItemSpot>& nameSpots) {
-  std::vector<bool> reached(static_cast<std::size_t>(net.NBus) + 1, false);
-  reached[static_cast<std::size_t>(net.SwingBus)] = true;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (int l = 1; l <= net.NLink; ++l) {
-      const auto i = static_cast<std::size_t>(net.LinkFrom[l]);
-      const auto j = static_cast<std::size_t>(net.LinkTo[l]);
-      if (reached[i] != reached[j]) {
-        reached[i] = true;
-        reached[j] = true;
-        grew = true;
-      }
-    }
+template <typename Net>
+void CheckConnected(const Net& net, const InputText& in, const NameSpots& nameSpots) {
+  std::vector<int> parent(static_cast<std::size_t>(net.NBus) + 1);
+  for (int k = 0; k <= net.NBus; ++k) parent[static_cast<std::size_t>(k)] = k;
+  for (int l = 1; l <= net.NLink; ++l) {
+    const int i = GroupOf(parent, net.LinkFrom[l]);
+    const int j = GroupOf(parent, net.LinkTo[l]);
+    if (i != j) parent[static_cast<std::size_t>(i)] = j;
   }
+  const int swingGroup = GroupOf(parent, net.SwingBus);
   for (int k = 1; k <= net.NBus; ++k) {
-    if (!reached[static_cast<std::size_t>(k)]) {
+    if (GroupOf(parent, k) != swingGroup) {
       FatalError("Bus " + std::to_string(k) + " (" + net.BusName[k] +
                      ") is not connected to the swing bus.",
-                 in.Locate(nameSpots[k]));
+                 in.Locate(nameSpots[static_cast<std::size_t>(k)]));
     }
   }
 }
 
-}  // namespace
-
-void ReadNetwork(Network& net, InputText& in, Console& console) {
+template <typename Net>
+void ReadNetworkInto(Net& net, InputText& in, Console& console) {
   ReadCounts(net, in, console);
   net.ProblemName = ReadWord(in, {"problem name"});
   in.SkipLine();
   SetStartingValues(net);
   ReadSwingRow(net, in, console);
-  BusTable<ItemSpot> nameSpots{};  // where each bus's row is, for the connection check
-  ReadBusRows(net, in, console, nameSpots);
-  PlaceSwingBus(net);
+  const auto tableSize = static_cast<std::size_t>(net.NBus) + 1;
+  PositionIndex positionOf(tableSize);
+  for (int k = 1; k <= net.NBus; ++k) positionOf[static_cast<std::size_t>(k)] = k;
+  NameSpots nameSpots(tableSize);
+  ReadBusRows(net, positionOf, in, console, nameSpots);
+  PlaceSwingBus(net, positionOf);
   ReadLinkRows(net, in, console);
   SkipTrailingSections(in, console);
   CheckConnected(net, in, nameSpots);
   console.ClrScr();
+}
+
+}  // namespace
+
+void ReadNetwork(Network& net, InputText& in, Console& console) { ReadNetworkInto(net, in, console); }
+
+void ReadNetwork(LargeNetwork& net, InputText& in, Console& console) {
+  ReadNetworkInto(net, in, console);
 }
 
 }  // namespace tevo

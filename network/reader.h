@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "network/input_location.h"
+#include "network/large_network.h"
 #include "network/network.h"
 #include "platform/console.h"
 
@@ -78,6 +79,10 @@ double ReadNumber(InputText& in, Console& console, ItemName name = {});
 
 // Reads the whole case into net (starting values, bus order, Ybus); clears the
 // screen as its last action. Every input error ends the run inside it.
+// The fixed tables take at most MaxBus buses and MaxLink links; the large
+// tables are sized from the counts (at most MaxLargeCount each, and what the
+// process may take of memory), and their Ybus is built after the link rows.
 void ReadNetwork(Network& net, InputText& in, Console& console);
+void ReadNetwork(LargeNetwork& net, InputText& in, Console& console);
 
 }  // namespace tevo

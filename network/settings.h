@@ -10,6 +10,11 @@ inline constexpr int MaxBus = 50;
 inline constexpr int MaxLink = 200;
 inline constexpr int MaxEq = 100;  // room of the Newton system (at most 98 used)
 
+// The largest bus or link count of a case read with the tables sized from its
+// counts: such a case takes some GiB, and a larger count is a typing error,
+// not a network.
+inline constexpr double MaxLargeCount = 10'000'000.0;
+
 // The Gauss-Seidel start: its tolerance and its sweep limit (a run that needs
 // more sweeps stops with a fatal error).
 inline constexpr double GaussSeidelTol = 1.0E-6;

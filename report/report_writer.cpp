@@ -1,5 +1,6 @@
 #include "report/report_writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console_routines.h"
@@ -22,7 +23,8 @@ void Line(ReportTarget& out, std::string_view text) {
   out.LineEnd();
 }
 
-void Heading(const Network& net, ReportTarget& out, std::string_view InputName,
+template <typename Net>
+void Heading(const Net& net, ReportTarget& out, std::string_view InputName,
              const DateTime& now) {
   std::string text = "   AC LOAD OUTPUT: ";
   text.append(ReportHeadingProgram).append("  ");
@@ -47,13 +49,14 @@ void Heading(const Network& net, ReportTarget& out, std::string_view InputName,
   out.LineEnd();
 }
 
-void InputLinks(const Network& net, ReportTarget& out) {
+template <typename Net>
+void InputLinks(const Net& net, ReportTarget& out, int numberWidth) {
   Line(out, "                         Input Data (p.u.)");
   Line(out, "                 LINK            R       X      Bcap(1/2) ");
   out.LineEnd();
   for (int k = 1; k <= net.NLink; ++k) {
     std::string text = "  ";
-    text.append(IntegerForm(k, 3)).append(" ");
+    text.append(IntegerForm(k, numberWidth)).append(" ");
     text.append(StringForm(net.LinkName[k], 20)).append("   ");
     out.Write(text);
     WriteValue(out, net.LinkR[k], LinkValueWidth);
@@ -65,7 +68,8 @@ void InputLinks(const Network& net, ReportTarget& out) {
   }
 }
 
-void Convergence(const Network& net, ReportTarget& out) {
+template <typename Net>
+void Convergence(const Net& net, ReportTarget& out) {
   out.LineEnd();
   if (ReportWarns(net)) {
     out.ScreenBell();
@@ -87,14 +91,15 @@ void RowValue(ReportTarget& out, double x) {
   WriteValue(out, x, ResultValueWidth);
 }
 
-void BusResults(const Network& net, ReportTarget& out) {
+template <typename Net>
+void BusResults(const Net& net, ReportTarget& out, int numberWidth) {
   Line(out, "                                  Results (p.u.)");
   Line(out, "   BUS               CURRENT               VOLTAGE           NET INPUT S=VI*");
   Line(out, "                  |I|        <(deg.)    |V|      <(deg.)      Sp      Sq");
   out.LineEnd();
   for (int k = 1; k <= net.NBus; ++k) {
     std::string text = " ";
-    text.append(IntegerForm(k, 3)).append(" ").append(StringForm(net.BusName[k], 10));
+    text.append(IntegerForm(k, numberWidth)).append(" ").append(StringForm(net.BusName[k], 10));
     out.Write(text);
     // The angles are printed negated, with the swing angle added first.
     RowValue(out, ComplexAbs(net.Ibus[k]));
@@ -113,14 +118,15 @@ void BusResults(const Network& net, ReportTarget& out) {
   out.LineEnd();
 }
 
-void LinkFlows(const Network& net, ReportTarget& out) {
+template <typename Net>
+void LinkFlows(const Net& net, ReportTarget& out, int numberWidth) {
   Line(out, "   LINKS                        FLOWS                        ");
   Line(out, "      i  j           Pij(Ws)   Qij(VARs)  Pji(Ws)   Qji(VARs)    MVA");
   for (int k = 1; k <= net.NLink; ++k) {
     std::string text = " ";
-    text.append(IntegerForm(k, 3));
-    text.append(IntegerForm(net.LinkFrom[k], 3));
-    text.append(IntegerForm(net.LinkTo[k], 3));
+    text.append(IntegerForm(k, numberWidth));
+    text.append(IntegerForm(net.LinkFrom[k], numberWidth));
+    text.append(IntegerForm(net.LinkTo[k], numberWidth));
     text.append(StringForm(net.LinkName[k], 10));
     out.Write(text);
     const LinkFlowRecord& flow = net.LinkFlow[k];
@@ -151,7 +157,7 @@ void ReportText::ScreenBell() {
   console_.WriteLn();
 }
 
-bool ReportWarns(const Network& net) { return net.NewtonIter == NewtonMaxIter; }
+
 
 std::string NormText(double norm) {
   const std::string text = ExponentForm(norm, NormWidth);
@@ -160,21 +166,44 @@ std::string NormText(double norm) {
 
 void WriteValue(ReportTarget& out, double x, int w) { out.Write(ValueText(x, w)); }
 
-void WriteReport(const Network& net, ReportTarget& out, bool review, std::string_view InputName,
-                 const DateTime& now) {
+int NumberWidth(int nBus, int nLink) {
+  constexpr int FixedWidth = 3;
+  if (nBus <= MaxBus && nLink <= MaxLink) return FixedWidth;
+  const int widest = static_cast<int>(IntegerForm(std::max(nBus, nLink), 0).size());
+  return std::max(FixedWidth, widest + 1);
+}
+
+namespace {
+
+template <typename Net>
+void WriteReportOf(const Net& net, ReportTarget& out, bool review, std::string_view InputName,
+                   const DateTime& now) {
+  const int numberWidth = NumberWidth(net.NBus, net.NLink);
   Heading(net, out, InputName, now);
-  InputLinks(net, out);
+  InputLinks(net, out, numberWidth);
   if (review) {
     out.WaitForKey();
   } else {
     Convergence(net, out);
   }
-  BusResults(net, out);
+  BusResults(net, out, numberWidth);
   if (review) out.WaitForKey();
   out.LineEnd();
-  LinkFlows(net, out);
+  LinkFlows(net, out, numberWidth);
   out.LineEnd();
   if (review) out.WaitForKey();
+}
+
+}  // namespace
+
+void WriteReport(const Network& net, ReportTarget& out, bool review, std::string_view InputName,
+                 const DateTime& now) {
+  WriteReportOf(net, out, review, InputName, now);
+}
+
+void WriteReport(const LargeNetwork& net, ReportTarget& out, bool review,
+                 std::string_view InputName, const DateTime& now) {
+  WriteReportOf(net, out, review, InputName, now);
 }
 
 }  // namespace tevo

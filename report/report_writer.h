@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "network/large_network.h"
 #include "network/network.h"
+#include "network/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -57,14 +59,24 @@ void WriteValue(ReportTarget& out, double x, int w);
 
 // True when the report warns instead of giving the solution: the Newton
 // iteration reached its step limit or stalled.
-bool ReportWarns(const Network& net);
+template <typename Net>
+bool ReportWarns(const Net& net) {
+  return net.NewtonIter == NewtonMaxIter;
+}
 
 // The converge norm as the report prints it, without the blanks of its field.
 std::string NormText(double norm);
+
+// The width of the bus and link numbers in the report's rows: 3 for a case
+// within MaxBus buses and MaxLink links, else the widest number of the case
+// plus a space, so that no two numbers run together.
+int NumberWidth(int nBus, int nLink);
 
 // The whole report. With review set it pauses three times and leaves out the
 // convergence lines.
 void WriteReport(const Network& net, ReportTarget& out, bool review, std::string_view InputName,
                  const DateTime& now);
+void WriteReport(const LargeNetwork& net, ReportTarget& out, bool review,
+                 std::string_view InputName, const DateTime& now);
 
 }  // namespace tevo

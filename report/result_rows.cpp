@@ -15,12 +15,6 @@ char BusType(const Network& net, int k) {
   return 'L';
 }
 
-double VoltageAngle(const Network& net, int k) { return ComplexAngle(net.V[k]) + net.SwingAngle; }
-
-double CurrentAngle(const Network& net, int k) {
-  return ComplexAngle(net.Ibus[k]) + net.SwingAngle;
-}
-
 double LinkMva(const LinkFlowRecord& flow) {
   const double p = (flow.Sij.re - flow.Sji.re) / 2.0;
   const double q = (flow.Sij.im - flow.Sji.im) / 2.0;

@@ -16,9 +16,16 @@ namespace tevo {
 // The bus type of the result files: "S" (the swing bus), "G" or "L".
 char BusType(const Network& net, int k);
 
-// |V| angle and |I| angle of bus k in degrees, the swing angle added.
-double VoltageAngle(const Network& net, int k);
-double CurrentAngle(const Network& net, int k);
+// |V| angle and |I| angle of bus k in degrees, the swing angle added (of
+// either set of tables).
+template <typename Net>
+double VoltageAngle(const Net& net, int k) {
+  return ComplexAngle(net.V[k]) + net.SwingAngle;
+}
+template <typename Net>
+double CurrentAngle(const Net& net, int k) {
+  return ComplexAngle(net.Ibus[k]) + net.SwingAngle;
+}
 
 // The magnitude of the mean of the power entering a link at its first bus
 // and leaving it at its second.

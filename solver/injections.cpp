@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "network/angles.h"
+#include "solver/linked_injections.h"
 
 namespace tevo {
 
@@ -24,47 +25,10 @@ void SetTrigPair(Network& net, int p, int q, double angleP) {
 
 // Formed as SetTrigPair forms them: taken for q > p and mirrored to (q, p).
 void FindEntryFunctions(const Network& net, const AdmittancePattern& pattern, EntryFunctions& f) {
-  for (int p = 1; p <= net.NBus; ++p) {
-    const double angleP = net.Vang[net.BusOrder[p]];
-    for (int e = pattern.first[p]; e < pattern.first[p + 1]; ++e) {
-      const int q = pattern.position[e];
-      if (q == p) {
-        f.cosine[e] = 1.0;
-        f.sine[e] = 0.0;
-      } else if (q > p) {
-        const double x = DegreesToRadians(angleP - net.Vang[pattern.bus[e]]);
-        f.cosine[e] = std::cos(x);
-        f.sine[e] = std::sin(x);
-        f.cosine[pattern.mirror[e]] = f.cosine[e];
-        f.sine[pattern.mirror[e]] = (f.sine[e] == 0.0) ? 0.0 : -f.sine[e];
-      }
-    }
-  }
+  LinkedAngleFunctions(net, pattern, f.cosine, f.sine);
 }
 
 namespace {
-
-// Pcalc and Qcalc over the entries of the pattern; the sums run in registers
-// and are stored once.
-void SumOverPattern(Network& net, const AdmittancePattern& pattern, const EntryFunctions& f) {
-  for (int p = 1; p <= net.NBus; ++p) {
-    const int k = net.BusOrder[p];
-    const double Vk = net.Vmag[k];
-    double P = 0.0;
-    double Q = 0.0;
-    for (int e = pattern.first[p]; e < pattern.first[p + 1]; ++e) {
-      const double G = pattern.G[e];
-      const double B = pattern.B[e];
-      const double C = f.cosine[e];
-      const double S = f.sine[e];
-      const double magnitudes = Vk * net.Vmag[pattern.bus[e]];
-      P = P + magnitudes * (G * C + B * S);
-      Q = Q + magnitudes * (G * S - B * C);
-    }
-    net.Pcalc[k] = P;
-    net.Qcalc[k] = Q;
-  }
-}
 
 // Pcalc and Qcalc over full rows, through the full tables: for voltages
 // outside the pattern's bounds.
@@ -119,7 +83,7 @@ void ComputeInjections(Network& net, const AdmittancePattern& pattern) {
       net.SinTable(p, pattern.position[e]) = f.sine[e];
     }
   }
-  SumOverPattern(net, pattern, f);
+  SumLinkedInjections(net, pattern, f.cosine, f.sine);
 }
 
 void ComputeInjectionsWithoutTables(Network& net, const AdmittancePattern& pattern) {
@@ -129,7 +93,7 @@ void ComputeInjectionsWithoutTables(Network& net, const AdmittancePattern& patte
   }
   EntryFunctions f;
   FindEntryFunctions(net, pattern, f);
-  SumOverPattern(net, pattern, f);
+  SumLinkedInjections(net, pattern, f.cosine, f.sine);
 }
 
 }  // namespace tevo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "solver/injections.h"
+#include "solver/row_derivatives.h"
 
 namespace tevo {
 
@@ -28,9 +29,8 @@ namespace {
 
 // The rows of position p from its terms, each given as visit(q, G, B, C, S):
 // the pair's admittance, the cosine and sine of its angle difference, in
-// increasing q, every q with an admittance among them. Every entry is formed
-// as the derivative formulas group it; a diagonal entry is a running value
-// of its own.
+// increasing q, every q with an admittance among them; RowDerivatives forms
+// the entries.
 template <typename ForEachTerm>
 void BuildRows(Network& net, int p, ForEachTerm forEachTerm) {
   const int firstLoad = FirstLoadPosition(net);
@@ -41,36 +41,27 @@ void BuildRows(Network& net, int p, ForEachTerm forEachTerm) {
   const int pRow = PEquationRow(net, p);
   const int qRow = QEquationRow(net, p);  // a load's only
 
-  double dPdV = Vk * net.Ybus(k, k).re;  // dPdV and dQdV are read only for a load
-  double dPdA = 0.0;
-  double dQdV = (-Vk) * net.Ybus(k, k).im;
-  double dQdA = 0.0;
+  RowDerivatives d(Vk, net.Ybus(k, k).re, net.Ybus(k, k).im);
   forEachTerm([&](int q, double G, double B, double C, double S) {
-    const double Vm = net.Vmag[net.BusOrder[q]];
-    const double inPhase = G * C + B * S;
-    const double quadrature = G * S - B * C;
-    dPdV = dPdV + Vm * inPhase;
-    dQdV = dQdV + Vm * quadrature;
+    const RowDerivatives::Column entry = d.Add(net.Vmag[net.BusOrder[q]], G, B, C, S, q == p);
     if (q == p) return;
-    dPdA = dPdA + (Vk * Vm) * (B * C - G * S);
-    dQdA = dQdA + (Vk * Vm) * inPhase;
     if (q >= firstLoad) {
       const int c = MagnitudeColumn(net, q);
-      J(pRow, c) = Vk * inPhase;
-      if (load) J(qRow, c) = Vk * quadrature;
+      J(pRow, c) = entry.dPdV;
+      if (load) J(qRow, c) = entry.dQdV;
     }
     if (q >= 2) {
       const int c = AngleColumn(net, q);
-      J(pRow, c) = (Vk * Vm) * quadrature;
-      if (load) J(qRow, c) = ((-Vk) * Vm) * inPhase;
+      J(pRow, c) = entry.dPdA;
+      if (load) J(qRow, c) = entry.dQdA;
     }
   });
-  J(pRow, AngleColumn(net, p)) = dPdA;
+  J(pRow, AngleColumn(net, p)) = d.dPdA;
   if (load) {
     const int c = MagnitudeColumn(net, p);
-    J(pRow, c) = dPdV;
-    J(qRow, c) = dQdV;
-    J(qRow, AngleColumn(net, p)) = dQdA;
+    J(pRow, c) = d.dPdV;
+    J(qRow, c) = d.dQdV;
+    J(qRow, AngleColumn(net, p)) = d.dQdA;
   }
 }
 

@@ -8,6 +8,13 @@
 
 namespace tevo {
 
+void SingularMatrixStop(Console& console) {
+  if (console.WhereX() != 1) console.WriteLn();  // a line of its own, not after "Newton Step n"
+  console.WriteLine("pause in LUDCMP - singular matrix");
+  console.ReadLine();
+  DivisionByZeroStop();
+}
+
 namespace {
 
 // Steps 1..j-1 of the elimination on column j (and, when second is given,
@@ -83,12 +90,7 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
   }
   EquationVector rowScale{};
   for (int i = 1; i <= n; ++i) {
-    if (big[i] == 0.0) {
-      if (console.WhereX() != 1) console.WriteLn();  // a line of its own, not after "Newton Step n"
-      console.WriteLine("pause in LUDCMP - singular matrix");
-      console.ReadLine();
-      DivisionByZeroStop();  // the row's scale would be 1/0
-    }
+    if (big[i] == 0.0) SingularMatrixStop(console);  // the row's scale would be 1/0
     rowScale[i] = 1.0 / big[i];
   }
 

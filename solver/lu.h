@@ -14,6 +14,10 @@ inline constexpr double TinyPivot = 1.0e-20;
 using PivotTable = std::array<int, MaxEq + 1>;     // indexed from 1
 using EquationVector = std::array<double, MaxEq + 1>;  // indexed from 1
 
+// "pause in LUDCMP - singular matrix" on a line of its own, a wait for Enter,
+// then the division-by-zero stop.
+[[noreturn]] void SingularMatrixStop(Console& console);
+
 // Factorises the leading n x n block in place and returns the parity of the
 // row exchanges (1.0 or -1.0). A row of zeros shows "pause in LUDCMP -
 // singular matrix", waits for Enter and ends the run. n = 0 returns at once.

@@ -204,7 +204,8 @@ TEST(Driver, AFailedRunCreatesNoEmptyReport) {
   const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
   EXPECT_EQ(run.err,
             "\a\nFatal Error: Problem has too many elements.\n"
-            "  CASE1.PRN line 1, item 2 (number of buses): \"60\"\n");
+            "  CASE1.PRN line 1, item 2 (number of buses): \"60\"\n"
+            "  Use \"tevo --large\" for networks beyond 50 buses and 200 links.\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(dir.List(), Names{"CASE1.PRN"});
 }

@@ -51,9 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         InputError{"second_row", "Fatal Error: Second Row Must List Number of Links",
                    "  CASE.PRN line 2, item 1 (keyword NLINK): \"LINKS\""},
         InputError{"too_many_buses", "Fatal Error: Problem has too many elements.",
-                   "  CASE.PRN line 1, item 2 (number of buses): \"51\""},
+                   "  CASE.PRN line 1, item 2 (number of buses): \"51\"\n"
+                   "  Use \"tevo --large\" for networks beyond 50 buses and 200 links."},
         InputError{"too_many_links", "Fatal Error: Problem has too many elements.",
-                   "  CASE.PRN line 2, item 2 (number of links): \"201\""},
+                   "  CASE.PRN line 2, item 2 (number of links): \"201\"\n"
+                   "  Use \"tevo --large\" for networks beyond 50 buses and 200 links."},
         InputError{"huge_count", "Fatal Error: Problem has too many elements.",
                    "  CASE.PRN line 1, item 2 (number of buses): \"1E10\""},
         InputError{"no_bus", "Fatal Error: Problem must have at least one bus.",

@@ -57,6 +57,7 @@ TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
               "      --json      also CASE.JSON: the results at full precision, for scripts\n"
               "      --csv       also CASE-BUSES.CSV and CASE-LINKS.CSV, for spreadsheets\n"
               "      --svg       also CASE.SVG: a picture of voltages, flows and convergence\n"
+              "      --large     cases of any size, by the sparse engine\n"
               "  --              ends the options (for a case name that starts with -)\n");
   }
   EXPECT_TRUE(dir.List().empty());

@@ -3,7 +3,8 @@
 // the solution. The cases up to 50 buses are then solved twice, by the real
 // tevo binary (its report, to the digits printed) and by the program's own
 // sequence in process (to 1e-6 p.u. and 1e-4 degrees); the larger ones are
-// compared row by row with the given values of their reference solutions.
+// compared row by row with the given values of their reference solutions,
+// and solved in process with the large tables to their bus values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Import, SmallCase,
 // each load bus, must be the rows of the table.
 class LargeCase : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBuses) {
+TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBusesAndSolvesToItsValues) {
   const std::string source = GetParam() + ".m";
   const std::string name = Upper(GetParam());
   const nlohmann::json ref = ReadJson(fs::path(TEVO_TEST_DATA) / "large" / (name + ".json"));
@@ -145,6 +146,16 @@ TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBuses) {
       EXPECT_NEAR(std::stod(row[3]), bus.at("Q").get<double>(), 1e-12) << where;
     }
   }
+
+  // Solved in process by the large tables' engine, the table reaches the
+  // reference solution's bus values and losses.
+  LargeNetwork net;
+  SolveCaseText(net, dir.Read(name + ".PRN"));
+  ASSERT_LT(net.NewtonIter, NewtonMaxIter);
+  ASSERT_LE(net.ConvergeNorm, NewtonTol);
+  ExpectReferenceBuses(net, ref);
+  EXPECT_NEAR(net.Losses.re, ref.at("losses").at("P").get<double>(), ReferencePowerTol);
+  EXPECT_NEAR(net.Losses.im, ref.at("losses").at("Q").get<double>(), ReferencePowerTol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, LargeCase,

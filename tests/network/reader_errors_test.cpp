@@ -26,8 +26,11 @@ struct ErrorCase {
   const char* what;
   std::string text;
   std::string shown;
-  const char* where;  // the location line after the message
+  std::string where;  // the location line after the message, and any hint
 };
+
+// The hint after a count beyond the fixed tables that --large would take.
+const std::string UseLarge = "  Use \"tevo --large\" for networks beyond 50 buses and 200 links.";
 
 TEST(ReadNetworkErrors, EachErrorShowsItsMessage) {
   const std::string tooMany = Fatal("Problem has too many elements.");
@@ -50,17 +53,17 @@ TEST(ReadNetworkErrors, EachErrorShowsItsMessage) {
       {"line feed alone is a line end", "NBUS 3 N\nNLINK x\n", NumberError,
        "  line 2, item 2 (number of links): \"x\""},
       {"too many buses", "NBUS 51 N\r\nNLINK 2\r\n" + tail, tooMany,
-       "  line 1, item 2 (number of buses): \"51\""},
+       "  line 1, item 2 (number of buses): \"51\"\n" + UseLarge},
       {"too many links", "NBUS 3 N\r\nNLINK 201\r\n" + tail, tooMany,
-       "  line 2, item 2 (number of links): \"201\""},
+       "  line 2, item 2 (number of links): \"201\"\n" + UseLarge},
       {"a count that would wrap", "NBUS 1E10 N\r\nNLINK 2\r\n" + tail, tooMany,
        "  line 1, item 2 (number of buses): \"1E10\""},
       {"a bus count of 65537", "NBUS 65537 N\r\nNLINK 2\r\n" + tail, tooMany,
-       "  line 1, item 2 (number of buses): \"65537\""},
+       "  line 1, item 2 (number of buses): \"65537\"\n" + UseLarge},
       {"too many before too few", "NBUS 0 N\r\nNLINK 201\r\n" + tail, tooMany,
-       "  line 2, item 2 (number of links): \"201\""},
+       "  line 2, item 2 (number of links): \"201\"\n" + UseLarge},
       {"too many before negative", "NBUS 51 N\r\nNLINK -1\r\n" + tail, tooMany,
-       "  line 1, item 2 (number of buses): \"51\""},
+       "  line 1, item 2 (number of buses): \"51\"\n" + UseLarge},
       {"no bus", "NBUS 0 N\r\nNLINK 2\r\n" + tail, oneBus,
        "  line 1, item 2 (number of buses): \"0\""},
       {"bus count rounds to zero", "NBUS 0.49 N\r\nNLINK 2\r\n" + tail, oneBus,

@@ -286,5 +286,21 @@ TEST(WriteReport, ValuesTooLongForTheirFieldsAreWrittenWhole) {
             "   4      Bus_4   0.99412    48.916   0.98995    4.1961 -0.000012346  -0.70000");
 }
 
+// The bus and link numbers keep their three columns within the fixed tables'
+// counts, and beyond them take the widest number of the case and a space.
+TEST(NumberWidth, IsThreeWithinTheTablesAndTheWidestNumberPlusOneBeyond) {
+  struct Case {
+    int buses, links, width;
+  };
+  const Case cases[] = {
+      {1, 0, 3},     {50, 200, 3},   {51, 10, 3},       {118, 186, 4},  {50, 201, 4},
+      {999, 1, 4},   {1000, 1500, 5}, {10000, 15000, 6}, {100000, 99999, 7},
+      {10000000, 10000000, 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberWidth(c.buses, c.links), c.width) << c.buses << " buses, " << c.links;
+  }
+}
+
 }  // namespace
 }  // namespace tevo

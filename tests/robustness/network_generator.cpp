@@ -1,32 +1,15 @@
 #include "robustness/network_generator.h"
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/seeded_draw.h"
+
 namespace tevo::testing {
 
 namespace {
-
-// Draws from the raw 64-bit engine only: the standard distributions may
-// differ between libraries, and the cases must not.
-class Draw {
- public:
-  explicit Draw(std::uint64_t seed) : engine_(seed) {}
-  double Uniform(double lo, double hi) {
-    const double unit = static_cast<double>(engine_() >> 11) * 0x1.0p-53;
-    return lo + (hi - lo) * unit;
-  }
-  int Int(int lo, int hi) {  // lo..hi inclusive
-    return lo + static_cast<int>(engine_() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
-  bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 struct Bus {
   bool generator = false;

@@ -6,7 +6,10 @@
 
 namespace tevo::testing {
 
-void ExpectReferenceSolution(const Network& net, const nlohmann::json& ref) {
+namespace {
+
+template <typename Net>
+void ExpectBuses(const Net& net, const nlohmann::json& ref) {
   const nlohmann::json& buses = ref.at("buses");
   ASSERT_EQ(static_cast<int>(buses.size()), net.NBus);
   for (int k = 1; k <= net.NBus; ++k) {
@@ -17,6 +20,18 @@ void ExpectReferenceSolution(const Network& net, const nlohmann::json& ref) {
     EXPECT_NEAR(net.Pcalc[k], bus.at("P").get<double>(), ReferencePowerTol) << "P of bus " << k;
     EXPECT_NEAR(net.Qcalc[k], bus.at("Q").get<double>(), ReferencePowerTol) << "Q of bus " << k;
   }
+}
+
+}  // namespace
+
+void ExpectReferenceBuses(const Network& net, const nlohmann::json& ref) { ExpectBuses(net, ref); }
+
+void ExpectReferenceBuses(const LargeNetwork& net, const nlohmann::json& ref) {
+  ExpectBuses(net, ref);
+}
+
+void ExpectReferenceSolution(const Network& net, const nlohmann::json& ref) {
+  ExpectBuses(net, ref);
   const nlohmann::json& links = ref.at("links");
   ASSERT_EQ(static_cast<int>(links.size()), net.NLink);
   for (int l = 1; l <= net.NLink; ++l) {

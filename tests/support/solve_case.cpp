@@ -5,6 +5,8 @@
 #include "network/reader.h"
 #include "network/settings.h"
 #include "solver/gauss_seidel.h"
+#include "solver/large_gauss_seidel.h"
+#include "solver/large_newton.h"
 #include "solver/newton.h"
 #include "support/memory_device.h"
 #include "support/run_tevo.h"
@@ -13,10 +15,13 @@ namespace tevo::testing {
 
 namespace fs = std::filesystem;
 
-int SolveCaseFile(Network& net, const fs::path& prn) {
+namespace {
+
+template <typename Net>
+int SolveText(Net& net, const std::string& text) {
   MemoryDevice device;
   Console console(device);
-  InputText in(ReadFile(prn));
+  InputText in(text);
   ReadNetwork(net, in, console);
   device.out.clear();
   GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
@@ -24,5 +29,13 @@ int SolveCaseFile(Network& net, const fs::path& prn) {
   NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
   return static_cast<int>(sweeps);
 }
+
+}  // namespace
+
+int SolveCaseFile(Network& net, const fs::path& prn) { return SolveText(net, ReadFile(prn)); }
+
+int SolveCaseText(Network& net, const std::string& text) { return SolveText(net, text); }
+
+int SolveCaseText(LargeNetwork& net, const std::string& text) { return SolveText(net, text); }
 
 }  // namespace tevo::testing

@@ -1,0 +1,50 @@
+#include "solver/large_newton.h"
+
+#include <vector>
+
+#include "solver/large_results.h"
+#include "solver/newton_iteration.h"
+#include "solver/sparse_jacobian.h"
+#include "solver/sparse_lu.h"
+#include "solver/sparse_terms.h"
+
+namespace tevo {
+
+namespace {
+
+class SparseEngine {
+ public:
+  explicit SparseEngine(LargeNetwork& net)
+      : net_(net),
+        terms_(FindSparseTerms(net)),
+        trig_(terms_),
+        jacobianTrig_(terms_),
+        jacobian_(FindJacobianPattern(net, terms_)),
+        lu_(jacobian_) {}
+
+  std::vector<double> NewRhs() const { return std::vector<double>(jacobian_.size + 1, 0.0); }
+  void EvaluateInjections() { ComputeInjections(net_, terms_, trig_); }
+  void BuildJacobian() { tevo::BuildJacobian(net_, terms_, jacobianTrig_, jacobian_); }
+  void Solve(Console& console, std::vector<double>& rhs) {
+    lu_.Factorise(jacobian_, console);
+    lu_.Solve(rhs.data() + 1);
+  }
+  void ComputeResults() { tevo::ComputeResults(net_, terms_, trig_); }
+
+ private:
+  LargeNetwork& net_;
+  const SparseTerms terms_;
+  AngleFunctions trig_;
+  AngleFunctions jacobianTrig_;
+  SparseJacobian jacobian_;
+  SparseLU lu_;
+};
+
+}  // namespace
+
+int NewtonRaphson(LargeNetwork& net, Console& console, double Tol, int MaxIter) {
+  SparseEngine engine(net);
+  return RunNewtonRaphson(net, console, Tol, MaxIter, engine);
+}
+
+}  // namespace tevo

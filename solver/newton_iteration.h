@@ -1,0 +1,214 @@
+// The polar Newton-Raphson iteration and its line search, for either set of
+// tables. The engine supplies what depends on how the matrices are stored:
+//   NewRhs()              a vector indexed from 1 with room for every equation;
+//   EvaluateInjections()  Pcalc and Qcalc of the present Vmag and Vang;
+//   BuildJacobian()       the Newton matrix of the present voltages;
+//   Solve(console, rhs)   rhs[1..NumEq] := the solution of J x = rhs, a
+//                         singular matrix ending the run;
+//   ComputeResults()      everything the report shows, from V.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "console/run_stop.h"
+#include "network/angles.h"
+#include "network/settings.h"
+#include "platform/console.h"
+#include "solver/newton_system.h"
+
+namespace tevo {
+
+namespace newton_detail {
+
+inline constexpr int HalvingTrials = 10;
+inline constexpr int ExtensionLimit = 100;  // multiples 2..100 of the halved factor
+
+// The sum of squared mismatches of the present injections, in the order of
+// the equations.
+template <typename Net>
+double MismatchSum(const Net& net) {
+  double total = 0.0;
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    const double d = net.Pcalc[k] - net.Sspec[k].re;
+    total = total + d * d;
+  }
+  for (int p = FirstLoadPosition(net); p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    const double d = net.Qcalc[k] - net.Sspec[k].im;
+    total = total + d * d;
+  }
+  return total;
+}
+
+template <typename Net>
+struct SavedState {
+  decltype(Net::Vmag) Vmag{};
+  decltype(Net::Vang) Vang{};
+};
+
+// The injections of one set of voltages, by bus number.
+template <typename Net>
+struct Injections {
+  decltype(Net::Pcalc) Pcalc{};
+  decltype(Net::Qcalc) Qcalc{};
+};
+
+template <typename Net>
+void KeepInjections(const Net& net, Injections<Net>& kept) {
+  kept.Pcalc = net.Pcalc;
+  kept.Qcalc = net.Qcalc;
+}
+
+template <typename Net>
+void RestoreInjections(Net& net, const Injections<Net>& kept) {
+  net.Pcalc = kept.Pcalc;
+  net.Qcalc = kept.Qcalc;
+}
+
+// Every trial starts from the voltages saved at the start of the step.
+template <typename Net, typename Vector>
+void ApplyCorrections(Net& net, const SavedState<Net>& saved, const Vector& x, double s) {
+  for (int p = FirstLoadPosition(net); p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vmag[k] = saved.Vmag[k] + s * x[MagnitudeColumn(net, p)];
+  }
+  for (int p = 2; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vang[k] = saved.Vang[k] + RadiansToDegrees(s * x[AngleColumn(net, p)]);
+  }
+}
+
+// Halves the factor until the sum falls, then tries growing multiples of what
+// is left for as long as the sum does not rise, and applies the last good one.
+// That one is always the trial before the last, whose injections are handed
+// back in `applied`: the voltages are the same bits, so the next step need
+// not compute them again.
+// The voltages at the start of the step are kept in saved, whose tables the
+// caller provides once for all steps.
+template <typename Net, typename Engine, typename Vector>
+void LineSearch(Net& net, Engine& engine, const Vector& x, double stepSize,
+                SavedState<Net>& saved, Injections<Net>& applied) {
+  saved.Vmag = net.Vmag;
+  saved.Vang = net.Vang;
+  double baseSum = MismatchSum(net);
+
+  double trialSum = baseSum;
+  int trialCount = 1;
+  while (trialSum >= baseSum && trialCount <= HalvingTrials) {
+    trialCount = trialCount + 1;
+    stepSize = stepSize / 2.0;
+    ApplyCorrections(net, saved, x, stepSize);
+    KeepInjections(net, applied);
+    engine.EvaluateInjections();
+    trialSum = MismatchSum(net);
+  }
+
+  trialCount = 1;
+  trialSum = baseSum;
+  while (trialSum <= baseSum && trialCount < ExtensionLimit) {
+    trialCount = trialCount + 1;
+    baseSum = trialSum;
+    ApplyCorrections(net, saved, x, trialCount * stepSize);
+    KeepInjections(net, applied);
+    engine.EvaluateInjections();
+    trialSum = MismatchSum(net);
+  }
+
+  trialCount = trialCount - 1;
+  ApplyCorrections(net, saved, x, trialCount * stepSize);
+}
+
+}  // namespace newton_detail
+
+// Solves from V until the mismatch norm is at most Tol, stops falling, or
+// MaxIter steps are reached; shows "Newton Step n" at one place on the screen.
+// Writes the final voltages into V and ends with the engine's results.
+// Returns the steps made (the last n shown), which NewtonIter no longer holds
+// when a stall has set it to MaxIter.
+template <typename Net, typename Engine>
+int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine& engine) {
+  using namespace newton_detail;
+  const int n = net.NBus;
+  for (int p = 1; p <= n; ++p) {
+    const int k = net.BusOrder[p];
+    net.Vmag[k] = ComplexAbs(net.V[k]);
+    net.Vang[k] = ComplexAngle(net.V[k]);
+  }
+
+  const int stepX = console.WhereX();
+  const int stepY = console.WhereY();
+
+  net.ConvergeNorm = HugeNorm;
+  double prevNorm = HugeNorm;
+  net.NewtonIter = 0;
+  net.StepNorm.clear();
+  const int numEq = NumEquations(net);
+  auto rhs = engine.NewRhs();
+  SavedState<Net> saved;
+  Injections<Net> applied;
+  bool injectionsKnown = false;  // those of the voltages the last step applied
+
+  int stepsMade = 0;
+  while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
+    net.NewtonIter = net.NewtonIter + 1;
+    stepsMade = net.NewtonIter;
+    console.GotoXY(stepX, stepY);
+    console.Write("Newton Step " + std::to_string(net.NewtonIter));
+
+    net.ConvergeNorm = 0.0;
+    if (injectionsKnown) {
+      RestoreInjections(net, applied);
+    } else {
+      engine.EvaluateInjections();
+    }
+    engine.BuildJacobian();
+
+    FillMismatches(net, rhs);
+    for (int i = 1; i <= numEq; ++i) net.ConvergeNorm = net.ConvergeNorm + rhs[i] * rhs[i];
+
+    // A norm that is not a number, or infinite, is a failure to converge,
+    // never a solution; the matrix of such voltages is not factorised, so
+    // its rows of NaN cannot pass for a singular matrix.
+    if (!std::isfinite(net.ConvergeNorm)) {
+      net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+      net.StepNorm.push_back(net.ConvergeNorm);
+      net.NewtonIter = MaxIter;
+      continue;
+    }
+
+    engine.Solve(console, rhs);
+
+    net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+    net.StepNorm.push_back(net.ConvergeNorm);
+
+    // The full correction is tried first only near the solution and while
+    // the norm falls fast enough.
+    double stepSize = 0.05;
+    if (net.ConvergeNorm <= 1.0) {
+      if (prevNorm == 0.0) DivisionByZeroStop();
+      if (net.ConvergeNorm / prevNorm <= 0.9) stepSize = 2.0;
+    }
+
+    if (net.ConvergeNorm < prevNorm) {
+      prevNorm = net.ConvergeNorm;
+      LineSearch(net, engine, rhs, stepSize, saved, applied);
+      injectionsKnown = true;
+    } else {
+      net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied
+    }
+  }
+
+  for (int p = 2; p <= n; ++p) {
+    const int k = net.BusOrder[p];
+    const double a = DegreesToRadians(net.Vang[k]);
+    net.V[k].re = net.Vmag[k] * std::cos(a);
+    net.V[k].im = net.Vmag[k] * std::sin(a);
+  }
+
+  engine.ComputeResults();
+  return stepsMade;
+}
+
+}  // namespace tevo

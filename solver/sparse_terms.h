@@ -1,0 +1,54 @@
+// SparseTerms: a large case's admittances by solution positions, the rows of
+// the solution loops. Row p (bus BusOrder[p]) lists the nonzero entries of
+// that bus's Ybus row in increasing position, with what each sum reads, so
+// the loops take the terms in the same order as a full row would.
+#pragma once
+
+#include <vector>
+
+#include "network/large_network.h"
+
+namespace tevo {
+
+struct SparseTerms {
+  std::vector<int> first;     // row p is first[p]..first[p + 1] - 1 (size NBus + 2)
+  std::vector<int> position;  // q
+  std::vector<int> bus;       // BusOrder[q]
+  std::vector<int> mirror;    // the entry of (q, p)
+  std::vector<int> diagonal;  // the entry of (p, p), by position
+  std::vector<double> G;      // Ybus[BusOrder[p], BusOrder[q]]
+  std::vector<double> B;
+
+  int Entries() const { return static_cast<int>(position.size()); }
+  Complex Admittance(int e) const { return Complex{G[e], B[e]}; }
+};
+
+SparseTerms FindSparseTerms(const LargeNetwork& net);
+
+// A row of the terms in the form the bus updates and the swing injection
+// read: ForEach(p, f) calls f(q, m, y) in increasing position q.
+struct SparseRow {
+  const SparseTerms& terms;
+
+  template <typename F>
+  void ForEach(int p, F f) const {
+    for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
+      f(terms.position[e], terms.bus[e], terms.Admittance(e));
+    }
+  }
+  Complex Diagonal(int p) const { return terms.Admittance(terms.diagonal[p]); }
+};
+
+// The cosine and sine of each entry's angle difference.
+struct AngleFunctions {
+  explicit AngleFunctions(const SparseTerms& terms)
+      : cosine(terms.position.size()), sine(terms.position.size()) {}
+  std::vector<double> cosine;
+  std::vector<double> sine;
+};
+
+// Pcalc and Qcalc of every bus from Vmag, Vang and the terms; the functions
+// of the angles are left in trig.
+void ComputeInjections(LargeNetwork& net, const SparseTerms& terms, AngleFunctions& trig);
+
+}  // namespace tevo
