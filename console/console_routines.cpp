@@ -1,6 +1,7 @@
 #include "console/console_routines.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/run_stop.h"
@@ -25,16 +26,30 @@ void FatalError(std::string_view text, std::string_view location) {
   throw RunStop(message);
 }
 
-void CheckIo(Console& console, int code, bool& ok, std::string_view text) {
+std::string TextWithName(std::string_view before, std::string_view name, std::string_view after,
+                         std::size_t room) {
+  const std::size_t fixed = before.size() + after.size() + room;
+  const std::size_t keep = fixed >= MaxMessageLength ? 0 : MaxMessageLength - fixed;
+  std::string text(before);
+  text.append(name.substr(0, keep)).append(after);
+  return text;
+}
+
+void CheckIo(Console& console, int code, bool& ok, std::string_view before,
+             std::string_view name, std::string_view after) {
   ok = true;
   if (code == 0) return;
   char digits[16];
   std::snprintf(digits, sizeof digits, "%3d", code);
-  std::string message(text);
-  message.append("...IO Error #").append(digits);
-  if (message.size() > MaxMessageLength) message.resize(MaxMessageLength);
+  const std::string_view marker = "...IO Error #";
+  std::string message = TextWithName(before, name, after, marker.size() + std::strlen(digits));
+  message.append(marker).append(digits);
   ok = false;
   console.WriteError(message);
+}
+
+void CheckIo(Console& console, int code, bool& ok, std::string_view text) {
+  CheckIo(console, code, ok, "", text, "");
 }
 
 void WaitForKey(Console& console) {

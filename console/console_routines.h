@@ -2,6 +2,7 @@
 // result check, the key wait and the frame drawing.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -17,9 +18,20 @@ inline constexpr std::size_t MaxMessageLength = 255;
 [[noreturn]] void FatalError(std::string_view text, std::string_view location);
 
 // ok := (code == 0). A nonzero code shows, on standard error, a bell, a line
-// end, text + "...IO Error #" + the code in 3 columns (cut to 255
-// characters) and a line end. Never ends the run itself.
+// end, text + "...IO Error #" + the code in 3 columns and a line end. Never
+// ends the run itself. A message longer than 255 characters loses the end of
+// its text, never the code.
 void CheckIo(Console& console, int code, bool& ok, std::string_view text);
+
+// The same for a text that carries a name, before + name + after: the name
+// is what is cut.
+void CheckIo(Console& console, int code, bool& ok, std::string_view before,
+             std::string_view name, std::string_view after);
+
+// before + name + after, the name cut so that the whole and room characters
+// more fit in 255.
+std::string TextWithName(std::string_view before, std::string_view name, std::string_view after,
+                         std::size_t room = 0);
 
 // "Press Any Key To Continue..." and a line end, then one key.
 void WaitForKey(Console& console);

@@ -23,21 +23,34 @@ bool HasInputExtension(std::string_view argument) {
   return true;
 }
 
+bool PresentNamesFit(std::string_view argument) {
+  return argument.size() + InputExtension.size() <= MaxFileNameLength;
+}
+
 }  // namespace
 
-CaseFiles NameCaseFiles(std::string_view argument) {
+bool CaseNamesFit(std::string_view argument) {
+  return PresentNamesFit(argument) ||
+         (HasInputExtension(argument) && argument.size() <= MaxFileNameLength);
+}
+
+CaseFiles NameCaseFiles(int folderFd, std::string_view argument) {
   CaseFiles files;
-  files.inputName = FormCaseName(argument, InputExtension);
-  files.inputPath = FindCaseFile(files.inputName);
   std::string_view reportBase = argument;
-  if (!EntryExists(files.inputPath) && HasInputExtension(argument) &&
-      IsRegularFile(std::string(argument))) {
+  if (PresentNamesFit(argument)) {
+    files.inputName = FormCaseName(argument, InputExtension);
+    files.inputFile = FindCaseFile(folderFd, FilePart(files.inputName));
+  }
+  const std::string typed = FilePart(argument);
+  if (HasInputExtension(argument) &&
+      (!PresentNamesFit(argument) ||
+       (!EntryExists(folderFd, files.inputFile) && IsRegularFile(folderFd, typed)))) {
     files.inputName = argument;
-    files.inputPath = argument;
+    files.inputFile = typed;
     reportBase.remove_suffix(InputExtension.size());
   }
   files.reportName = FormCaseName(reportBase, ReportExtension);
-  files.reportPath = FindCaseFile(files.reportName);
+  files.reportFile = FindCaseFile(folderFd, FilePart(files.reportName));
   return files;
 }
 

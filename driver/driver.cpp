@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -7,12 +8,13 @@
 #include <utility>
 
 #include "console/console_routines.h"
-#include "driver/case_argument.h"
 #include "console/run_stop.h"
+#include "driver/case_argument.h"
 #include "driver/options.h"
 #include "driver/result_files.h"
 #include "network/reader.h"
 #include "network/settings.h"
+#include "platform/case_names.h"
 #include "platform/quiet_device.h"
 #include "report/program_version.h"
 #include "report/report_writer.h"
@@ -61,7 +63,7 @@ std::unique_ptr<LargeNetwork> AllocateTables(const LargeNetwork*) {
 // usage screen when the command line names no single case. Net is the kind
 // of tables: the fixed ones, or those of --large.
 template <typename Net>
-int RunCase(const Options& options, Console& console, ReportFile& report, Clock clock) {
+int RunCase(const Options& options, Console& console, OutputFile& report, Clock clock) {
   // 1. The text screen, cleared.
   console.Reset();
 
@@ -83,22 +85,38 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
     return options.help ? ExitSuccess : ExitUsage;
   }
 
-  // 5. The names.
-  const CaseFiles files = NameCaseFiles(options.cases[0]);
-  const std::string& InputName = files.inputName;
-  const ResultFiles resultFiles(options, files.reportName);
+  // 5. The names, whole: a name cut to its 255 characters could name
+  // another file, the input itself among them.
+  const std::string& argument = options.cases[0];
+  if (!CaseNamesFit(argument)) {
+    const std::string name = std::string(argument).append(".PRN");
+    throw RunStop(TextWithName("Case name too long: ", name,
+                               " would have " + std::to_string(name.size()) +
+                                   " characters, at most " +
+                                   std::to_string(MaxFileNameLength) + "."));
+  }
 
-  // 6. The input file, opened.
+  // 6. The case's folder, opened once, and the input file in it.
   bool ok = false;
+  CaseFolder folder;
+  int code = folder.Open(DirectoryPart(argument));
+  const CaseFiles files = NameCaseFiles(folder.Fd(), argument);
+  const std::string& InputName = files.inputName;
+  const ResultFiles resultFiles(options, folder, files.reportName);
   InputFile inputFile;
-  CheckIo(console, inputFile.Open(files.inputPath), ok, "File " + InputName + " Not Found");
+  if (code == 0) code = inputFile.Open(folder, files.inputFile);
+  CheckIo(console, code, ok, "File ", InputName, " Not Found");
   StopIfFailed(ok);
 
   // 7. The report: checked, and its temporary file created; then the result
-  // files the options ask for, checked.
-  CheckIo(console, report.Create(files.reportPath), ok, "Cannot Create Output File");
+  // files the options ask for, checked. None may replace the file being read.
+  code = report.Create(folder, files.reportFile, inputFile);
+  if (code == OutputIsTheInput) {
+    throw RunStop(TextWithName("Cannot Create Output File: ", report.Path(), " is the input file."));
+  }
+  CheckIo(console, code, ok, "Cannot Create Output File");
   StopIfFailed(ok);
-  resultFiles.Check(console);
+  resultFiles.Check(console, inputFile);
 
   // 8. The reading frame.
   console.ClrScr();
@@ -108,7 +126,12 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
 
   // 9. The case, read into the tables.
   std::string inputBytes;
-  if (const int code = inputFile.ReadAll(inputBytes); code != 0) IoErrorStop(code);
+  code = inputFile.ReadAll(inputBytes);
+  if (code == EFBIG) {
+    throw RunStop(TextWithName("File ", InputName,
+                               " is larger than " + std::to_string(MaxInputBytes >> 20) + " MiB."));
+  }
+  if (code != 0) IoErrorStop(code);
   InputText input(std::move(inputBytes), InputName);
   ReadNetwork(net, input, console);
 
@@ -135,7 +158,9 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
-  if constexpr (std::is_same_v<Net, Network>) resultFiles.Write(console, net, files.inputPath);
+  if constexpr (std::is_same_v<Net, Network>) {
+    resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
+  }
 
   // 15. The closing screen.
   console.WriteLn();
@@ -147,7 +172,7 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
 
   // 16. The input file closed (the report was closed before its rename),
   // and the console's last bytes out.
-  if (const int code = inputFile.Close(); code != 0) IoErrorStop(code);
+  if (const int closed = inputFile.Close(); closed != 0) IoErrorStop(closed);
   const bool converged = !ReportWarns(net);
   if (!converged) WarnOfNoConvergence(console, newtonSteps, net.ConvergeNorm, report.Path());
   console.ShowWarnings();
@@ -157,7 +182,7 @@ int RunCase(const Options& options, Console& console, ReportFile& report, Clock 
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
+int RunProgram(const std::vector<std::string>& args, Console& console, OutputFile& report,
                Clock clock) {
   const Options options = ParseOptions(args);
   if (!options.unknown.empty()) {

@@ -25,7 +25,7 @@ std::unique_ptr<Network> AllocateNetwork();
 // the usage screen for a case count other than one; 3 when the report was
 // written but the Newton iteration did not converge. The report's temporary
 // file lives in report, which the caller discards on a stop.
-int RunProgram(const std::vector<std::string>& args, Console& console, ReportFile& report,
+int RunProgram(const std::vector<std::string>& args, Console& console, OutputFile& report,
                Clock clock);
 
 }  // namespace tevo

@@ -46,7 +46,9 @@ void StopIfFailed(bool ok) {
 
 }  // namespace
 
-ResultFiles::ResultFiles(const Options& options, std::string_view reportName) {
+ResultFiles::ResultFiles(const Options& options, const CaseFolder& folder,
+                         std::string_view reportName)
+    : folder_(folder) {
   constexpr std::string_view ReportExtension = ".SOL";
   // A report name cut to the longest a file may have has lost its extension.
   const bool cut = !EndsWith(reportName, ReportExtension);
@@ -56,36 +58,46 @@ ResultFiles::ResultFiles(const Options& options, std::string_view reportName) {
     std::string name(cut ? reportName : base);
     name.append(kind.suffix);
     const bool whole = !cut && name.size() <= MaxFileNameLength;
-    files_.push_back({name, whole ? FindCaseFile(name) : name, whole, kind.bytes});
+    const std::string fileName = FilePart(name);
+    files_.push_back(
+        {name, whole ? FindCaseFile(folder.Fd(), fileName) : fileName, whole, kind.bytes});
   }
 }
 
 std::vector<std::string> ResultFiles::Paths() const {
   std::vector<std::string> paths;
-  for (const File& file : files_) paths.push_back(file.path);
+  for (const File& file : files_) paths.push_back(folder_.Name() + file.fileName);
   return paths;
 }
 
-void ResultFiles::Check(Console& console) const {
+void ResultFiles::Create(Console& console, OutputFile& out, const File& file,
+                         const InputFile& input) const {
+  // A name that cannot be formed whole is refused: cut, it could even be
+  // the input's.
+  const int code = file.whole ? out.Create(folder_, file.fileName, input) : ENAMETOOLONG;
+  if (code == OutputIsTheInput) {
+    throw RunStop(TextWithName("Cannot Create Output File: ", out.Path(), " is the input file."));
+  }
   bool ok = false;
+  CheckIo(console, code, ok, "Cannot Create Output File ", file.name, "");
+  StopIfFailed(ok);
+}
+
+void ResultFiles::Check(Console& console, const InputFile& input) const {
   for (const File& file : files_) {
-    // A name that cannot be formed whole is refused: cut, it could even be
-    // the input's.
-    ReportFile probe;
-    CheckIo(console, file.whole ? probe.Create(file.path) : ENAMETOOLONG, ok,
-            "Cannot Create Output File " + file.name);
-    StopIfFailed(ok);
+    OutputFile probe;
+    Create(console, probe, file, input);
   }
 }
 
-void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath) const {
+void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
+                        const InputFile& input) const {
   bool ok = false;
   for (const File& file : files_) {
     const std::string bytes = file.bytes(net, inputPath);
-    ReportFile out;
-    CheckIo(console, out.Create(file.path), ok, "Cannot Create Output File " + file.name);
-    StopIfFailed(ok);
-    CheckIo(console, out.Commit(bytes), ok, "Error Writing " + file.name + ". Check output disk.");
+    OutputFile out;
+    Create(console, out, file, input);
+    CheckIo(console, out.Commit(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
     StopIfFailed(ok);
   }
 }

@@ -11,24 +11,27 @@
 
 #include "driver/options.h"
 #include "network/network.h"
+#include "platform/case_files.h"
 #include "platform/console.h"
 
 namespace tevo {
 
 class ResultFiles {
  public:
-  // The files the options ask for, named after the report (reportName as
-  // formed, ending in ".SOL") by its rules: an existing file whose name
-  // differs only in case is replaced.
-  ResultFiles(const Options& options, std::string_view reportName);
+  // The files the options ask for, in the report's folder, named after the
+  // report (reportName as formed, ending in ".SOL") by its rules: an existing
+  // file whose name differs only in case is replaced. The folder must
+  // outlive this.
+  ResultFiles(const Options& options, const CaseFolder& folder, std::string_view reportName);
 
   // At the start of the run: stops it with a worded message when a name
-  // cannot be formed whole or a file cannot be created.
-  void Check(Console& console) const;
+  // cannot be formed whole, a file cannot be created or is the input.
+  void Check(Console& console, const InputFile& input) const;
 
   // After the report: writes every file; a failed write stops the run with
   // a worded message.
-  void Write(Console& console, const Network& net, std::string_view inputPath) const;
+  void Write(Console& console, const Network& net, std::string_view inputPath,
+             const InputFile& input) const;
 
   // The files written, for the closing screen.
   std::vector<std::string> Paths() const;
@@ -36,11 +39,15 @@ class ResultFiles {
  private:
   using Writer = std::string (*)(const Network& net, std::string_view inputPath);
   struct File {
-    std::string name;  // as formed from the report's name
-    std::string path;  // the file to replace or create
+    std::string name;      // as formed from the report's name
+    std::string fileName;  // the file to replace or create, in the folder
     bool whole;        // false when the name would be too long for a file
     Writer bytes;
   };
+  // Creates out for file, stopping the run with a worded message on failure.
+  void Create(Console& console, OutputFile& out, const File& file, const InputFile& input) const;
+
+  const CaseFolder& folder_;
   std::vector<File> files_;
 };
 

@@ -13,6 +13,7 @@
 #include "network/reader.h"
 #include "network/settings.h"
 #include "platform/memory_limit.h"
+#include "platform/text_bytes.h"
 
 namespace tevo {
 
@@ -32,6 +33,11 @@ std::string Decimal(double rounded) {
   char digits[400];  // room for any double in %.0f
   std::snprintf(digits, sizeof digits, "%.0f", rounded);
   return digits;
+}
+
+// A bus or link name: its first 20 characters, never half of one.
+std::string ReadName(InputText& in, ItemName name) {
+  return std::string(CutOnCharacter(ReadWord(in, name), MaxNameLength));
 }
 
 template <typename Net>
@@ -189,7 +195,7 @@ void ReadBusRows(Net& net, PositionIndex& positionOf, InputText& in, Console& co
     const std::string type = ReadWord(in, {"type of bus", k});
     const ItemSpot typeSpot = in.LastItem();
     const bool generator = !type.empty() && type[0] == 'G' && k != net.SwingBus;
-    net.BusName[k] = ReadWord(in, {"name of bus", k}).substr(0, MaxNameLength);
+    net.BusName[k] = ReadName(in, {"name of bus", k});
     nameSpots[static_cast<std::size_t>(k)] = in.LastItem();
     // A type word that is neither G nor L (l is taken for L) still gives a
     // load bus, as the format says; the user is told once per bus.
@@ -227,7 +233,7 @@ void CompleteYbus(LargeNetwork& net) { AssembleSparseYbus(net); }
 template <typename Net>
 void ReadLinkRows(Net& net, InputText& in, Console& console) {
   for (int l = 1; l <= net.NLink; ++l) {
-    net.LinkName[l] = ReadWord(in, {"name of link", l}).substr(0, MaxNameLength);
+    net.LinkName[l] = ReadName(in, {"name of link", l});
     const double from = ReadRounded(in, console, {"i of link", l});
     const ItemSpot fromSpot = in.LastItem();
     const double to = ReadRounded(in, console, {"j of link", l});

@@ -1,15 +1,44 @@
-// The two files of a run: the input, read whole into memory, and the report,
-// which is first a temporary file beside it and takes the report's name only
-// once the whole report is in it, so a failed run never spoils an earlier
-// report nor leaves an empty one.
+// The files of a case, all in one folder that is opened once: every later
+// open, creation, rename and removal is relative to it, so a folder renamed
+// during the run takes them along. The input is read into memory up to its
+// first Ctrl-Z. An output file (the report, or any other result of the run)
+// is written into an unnamed file in the folder that gets a name only once it
+// is complete and is renamed over the earlier file at once, so a failed or
+// killed run never spoils an earlier file nor leaves a temporary one.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tevo {
 
-// The input file: opened at the start of the run, read whole when the case is
+// The largest input accepted, up to its first Ctrl-Z: a full 50-bus case
+// with long remarks is a few tens of KB.
+inline constexpr std::size_t MaxInputBytes = std::size_t{64} << 20;
+
+// The folder part of a case name ("sub/" of "sub/CASE1.PRN"; "" is the
+// working folder), opened once.
+class CaseFolder {
+ public:
+  CaseFolder() = default;
+  ~CaseFolder();
+  CaseFolder(const CaseFolder&) = delete;
+  CaseFolder& operator=(const CaseFolder&) = delete;
+
+  // Opens folder (its name as given, with its '/'); 0 or the errno.
+  int Open(const std::string& folder);
+  int Fd() const { return fd_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// The input file: opened at the start of the run, read when the case is
 // read, closed at the end.
 class InputFile {
  public:
@@ -18,49 +47,85 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Opens path for reading; 0 or the errno of the failure (a directory fails
-  // with EISDIR).
-  int Open(const std::string& path);
+  // Opens fileName in folder for reading; 0 or the errno of the failure (a
+  // directory fails with EISDIR).
+  int Open(const CaseFolder& folder, const std::string& fileName);
 
-  // The bytes from the present position to the end; 0 or the errno.
+  // The bytes from the present position up to the first Ctrl-Z (left out)
+  // or the end; 0 or the errno. More than MaxInputBytes before either is
+  // EFBIG, found before more than that is held in memory.
   int ReadAll(std::string& bytes);
 
   // 0 or the errno of the close; closing a file that is not open does nothing.
   int Close();
 
+  // The file's identity, so that no output replaces it.
+  dev_t Device() const { return device_; }
+  ino_t Inode() const { return inode_; }
+
  private:
   int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
-class ReportFile {
+// Create's answer when the output's name is the input file itself (a link to
+// it, say): it is not an errno.
+inline constexpr int OutputIsTheInput = -1;
+
+// An output file of the run: checked when the run starts, written whole when
+// the run has its results. The temporary file lives in the same folder; the
+// earlier file's permission bits, owner and group (where allowed) pass to
+// the new one.
+class OutputFile {
  public:
-  ReportFile() = default;
-  ~ReportFile();  // removes a temporary file that was not committed
-  ReportFile(const ReportFile&) = delete;
-  ReportFile& operator=(const ReportFile&) = delete;
+  OutputFile() = default;
+  ~OutputFile();  // discards what was not committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
-  // Checks that the report at path can be written (an existing entry must
-  // open for writing; it is not changed) and creates the temporary file in
-  // its directory. 0 or the errno of the failure.
-  int Create(const std::string& path);
+  // Checks that fileName in folder can be written and replaced, without
+  // changing an existing file (a directory gives EISDIR; the input file
+  // gives OutputIsTheInput), and prepares the temporary file. Where the
+  // folder does not let the rename replace the earlier file (a sticky folder
+  // and a file of another owner) but the file itself may be written, the
+  // commit writes it in place. 0 or the errno of the failure.
+  int Create(const CaseFolder& folder, const std::string& fileName, const InputFile& input);
 
-  // Writes text to the temporary file, flushes and closes it, gives it the
-  // permissions of a newly created file and renames it to the report's name.
-  // 0 or the errno of the failure, after which the temporary file is gone.
+  // Writes text, gives the file its permissions and puts it in place under
+  // fileName. 0 or the errno of the failure, after which the temporary file
+  // is gone and the earlier file untouched (but for an in-place write).
   int Commit(std::string_view text);
 
   // Removes the temporary file, if there is one.
   void Discard();
 
+  // The folder's name and the file's, as the messages show it.
   const std::string& Path() const { return path_; }
-  const std::string& TemporaryPath() const { return temporary_; }
+
+  // The named temporary file is used even where the unnamed one would work:
+  // for the tests of the fallback.
+  static void UseNamedTemporaryOnly(bool named = true);
 
  private:
-  int Fail(int code);
+  enum class Kind { None, Unnamed, Named, InPlace };
 
+  int CreateUnnamed();
+  int CreateNamed();
+  int SetPermissions();
+  int PutInPlace();
+
+  Kind kind_ = Kind::None;
+  int folderFd_ = -1;
+  std::string fileName_;
   std::string path_;
-  std::string temporary_;
   int fd_ = -1;
+  std::string temporary_;  // the named temporary file's name
+  int slot_ = -1;          // its slot in the signal cleanup
+  bool hadEarlier_ = false;
+  mode_t earlierMode_ = 0;
+  uid_t earlierOwner_ = 0;
+  gid_t earlierGroup_ = 0;
 };
 
 }  // namespace tevo

@@ -1,7 +1,9 @@
 #include "platform/case_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -37,30 +39,38 @@ std::string FormCaseName(std::string_view argument, std::string_view extension) 
   return name;
 }
 
-bool EntryExists(const std::string& name) {
-  struct stat info {};
-  return ::lstat(name.c_str(), &info) == 0;
+std::string FilePart(std::string_view name) {
+  return std::string(name.substr(DirectoryPart(name).size()));
 }
 
-bool IsRegularFile(const std::string& name) {
+bool EntryExists(int folderFd, const std::string& fileName) {
   struct stat info {};
-  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::fstatat(folderFd, fileName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-std::string FindCaseFile(const std::string& name) {
-  if (EntryExists(name)) return name;
+bool IsRegularFile(int folderFd, const std::string& fileName) {
+  struct stat info {};
+  return ::fstatat(folderFd, fileName.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+}
 
-  const std::string dir = DirectoryPart(name);
-  const std::string_view file = std::string_view(name).substr(dir.size());
-  DIR* stream = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (stream == nullptr) return name;
+std::string FindCaseFile(int folderFd, const std::string& fileName) {
+  if (EntryExists(folderFd, fileName)) return fileName;
+
+  // A descriptor of its own for the listing, which closedir() closes.
+  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return fileName;
+  DIR* stream = ::fdopendir(listFd);
+  if (stream == nullptr) {
+    ::close(listFd);
+    return fileName;
+  }
   std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(stream)) {
-    if (SameIgnoringCase(entry->d_name, file)) matches.emplace_back(entry->d_name);
+    if (SameIgnoringCase(entry->d_name, fileName)) matches.emplace_back(entry->d_name);
   }
   ::closedir(stream);
-  if (matches.empty()) return name;
-  return dir + *std::min_element(matches.begin(), matches.end());
+  if (matches.empty()) return fileName;
+  return *std::min_element(matches.begin(), matches.end());
 }
 
 }  // namespace tevo

@@ -12,21 +12,27 @@ namespace tevo {
 inline constexpr std::size_t MaxFileNameLength = 255;
 
 // argument + extension, cut to 255 characters, with a-z of the part after the
-// last '/' turned into A-Z ("sub/case1", ".PRN" gives "sub/CASE1.PRN").
+// last '/' turned into A-Z ("sub/case1", ".PRN" gives "sub/CASE1.PRN"). The
+// driver refuses an argument whose names would need the cut.
 std::string FormCaseName(std::string_view argument, std::string_view extension);
 
 // The directory part of name, up to and including its last '/' ("" if none).
 std::string DirectoryPart(std::string_view name);
 
-// name itself if an entry of that name exists; otherwise the first entry of
-// its directory, in byte order, whose name equals the file-name part but for
-// the case of a-z (kept with the directory part); otherwise name.
-std::string FindCaseFile(const std::string& name);
+// The file-name part of name, after its last '/'.
+std::string FilePart(std::string_view name);
 
-// True when an entry of that name exists (a dangling link included).
-bool EntryExists(const std::string& name);
+// fileName itself if an entry of that name exists in the folder open as
+// folderFd; otherwise the first entry of the folder, in byte order, whose
+// name equals fileName but for the case of a-z; otherwise fileName.
+std::string FindCaseFile(int folderFd, const std::string& fileName);
 
-// True when name is an existing regular file (links followed).
-bool IsRegularFile(const std::string& name);
+// True when an entry fileName exists in the folder open as folderFd (a
+// dangling link included).
+bool EntryExists(int folderFd, const std::string& fileName);
+
+// True when fileName in the folder open as folderFd is a regular file (links
+// followed).
+bool IsRegularFile(int folderFd, const std::string& fileName);
 
 }  // namespace tevo

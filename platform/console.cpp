@@ -1,7 +1,10 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
+
+#include "platform/text_bytes.h"
 
 namespace tevo {
 
@@ -60,6 +63,17 @@ void Console::GotoXY(int x, int y) {
 
 void Console::Write(std::string_view text) {
   if (text.empty()) return;
+  // Names come from the input as read: a byte that would control the
+  // terminal is shown instead.
+  if (ShownAsIs(text) != text.size()) {
+    const std::string shown = WithControlBytesShown(text);
+    WriteShown(shown);
+  } else {
+    WriteShown(text);
+  }
+}
+
+void Console::WriteShown(std::string_view text) {
   plainLineHasText_ = true;
   // Each byte takes one cell. The text goes out in pieces that end where the
   // model wraps, so the terminal can be told about each wrap.
@@ -97,28 +111,66 @@ void Console::ReadLine() {
 }
 
 void Console::WriteError(std::string_view text) {
-  ShowWarnings();
-  device_.Flush();  // keep the order of the two streams
-  std::string message = "\a\n";
-  message.append(text);
-  message.push_back('\n');
-  device_.Err(message);
+  const std::exception_ptr outputFailure = FlushBeforeMessage();
+  WriteHeldWarnings();
+  device_.Err("\a\n");
+  WriteErrorText(text);
+  device_.Err("\n");
+  if (outputFailure) std::rethrow_exception(outputFailure);
 }
 
 void Console::WriteErrorLine(std::string_view text) {
-  device_.Flush();
-  std::string line(text);
-  line.push_back('\n');
-  device_.Err(line);
+  const std::exception_ptr outputFailure = FlushBeforeMessage();
+  WriteErrorText(text);
+  device_.Err("\n");
+  if (outputFailure) std::rethrow_exception(outputFailure);
 }
 
 void Console::Warn(std::string text) { warnings_.push_back(std::move(text)); }
 
 void Console::ShowWarnings() {
+  const std::exception_ptr outputFailure = FlushBeforeMessage();
+  WriteHeldWarnings();
+  if (outputFailure) std::rethrow_exception(outputFailure);
+}
+
+// Standard output first, to keep the order of the two streams; if it cannot
+// be written, the message still goes out before that failure.
+std::exception_ptr Console::FlushBeforeMessage() {
+  try {
+    device_.Flush();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+void Console::WriteHeldWarnings() {
   // Taken out first: a failed write must not show them twice.
   const std::vector<std::string> warnings = std::move(warnings_);
   warnings_.clear();
-  for (const std::string& warning : warnings) WriteErrorLine(warning);
+  for (const std::string& warning : warnings) {
+    WriteErrorText(warning);
+    device_.Err("\n");
+  }
+}
+
+// In pieces, so that a message can be shown when memory has run out.
+void Console::WriteErrorText(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t n = ShownAsIs(text);
+    if (n > 0) device_.Err(text.substr(0, n));
+    text.remove_prefix(n);
+    if (text.empty()) break;
+    if (text[0] == '\n') {
+      device_.Err("\n");
+    } else {
+      char escaped[4];
+      ShownEscaped(static_cast<unsigned char>(text[0]), escaped);
+      device_.Err(std::string_view(escaped, sizeof escaped));
+    }
+    text.remove_prefix(1);
+  }
 }
 
 void Console::Flush() { device_.Flush(); }

@@ -5,6 +5,7 @@
 // box-drawing characters on a terminal, plain text on a pipe or file.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,9 @@ class Console {
   int WhereX() const { return x_; }
   int WhereY() const { return y_; }
 
-  void Write(std::string_view text);  // printable text at the cursor, no line end
+  // Text at the cursor, no line end; a byte that would control the terminal
+  // is shown as \xNN.
+  void Write(std::string_view text);
   void WriteLn();
   void WriteLine(std::string_view text) {
     Write(text);
@@ -62,8 +65,11 @@ class Console {
   void ReadKey();
   void ReadLine();
 
-  // A worded error message: bell, line end, text, line end, on standard error,
-  // after the warnings that are still held.
+  // A worded error message: bell, line end, text, line end, on standard
+  // error, after the warnings that are still held. A line end in text starts
+  // a further line; other control bytes are shown as in Write. Standard
+  // output is flushed first; if that fails, its I/O stop follows the
+  // message. Allocates no memory of its own.
   void WriteError(std::string_view text);
   // One more line of an error message (no bell), on standard error.
   void WriteErrorLine(std::string_view text);
@@ -79,6 +85,12 @@ class Console {
   ConsoleDevice& Device() const { return device_; }
 
  private:
+  void WriteShown(std::string_view text);
+  // Standard output flushed before a message; its failure, if any, to be
+  // thrown once the message is out.
+  std::exception_ptr FlushBeforeMessage();
+  void WriteHeldWarnings();
+  void WriteErrorText(std::string_view text);
   void Advance();   // one column written
   void NewLine();   // cursor to column 1 of the next row, scrolling at row 25
   void EndPlainLine();

@@ -47,13 +47,13 @@ std::size_t Utf8Length(unsigned char lead) {
 class RawMode {
  public:
   RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {
-    RememberTerminalMode(fd_, saved_);
     termios raw = saved_;
     // Ctrl-C still interrupts (ISIG stays), and the signal cleanup puts the
-    // saved mode back.
+    // saved mode back; after Ctrl-Z and fg it sets the raw mode again.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    RememberTerminalMode(fd_, saved_, raw);
     ::tcsetattr(fd_, TCSANOW, &raw);
   }
   ~RawMode() {

@@ -73,10 +73,15 @@ int WriteNewFile(const std::string& path, std::string_view text, bool replace) {
   const std::string name = dir + "." + path.substr(dir.size()) + ".XXXXXX";
   std::vector<char> pattern(name.begin(), name.end());
   pattern.push_back('\0');
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
+  int fd = -1;
+  int slot = -1;
+  {
+    const SignalsBlocked blocked;
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    slot = RememberTemporaryFile(AT_FDCWD, pattern.data());
+  }
   const std::string temporary = pattern.data();
-  RememberTemporaryFile(temporary.c_str());
 
   int code = WriteAll(fd, text);
   if (code == 0 && ::fsync(fd) != 0 && errno != EINVAL) code = errno;
@@ -86,6 +91,7 @@ int WriteNewFile(const std::string& path, std::string_view text, bool replace) {
     if (::fchmod(fd, static_cast<mode_t>(0666 & ~mask)) != 0) code = errno;
   }
   if (::close(fd) != 0 && code == 0) code = errno;
+  const SignalsBlocked blocked;
   if (code == 0) {
     if (replace) {
       if (::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
@@ -94,7 +100,7 @@ int WriteNewFile(const std::string& path, std::string_view text, bool replace) {
     }
   }
   if (code != 0) ::unlink(temporary.c_str());
-  ForgetTemporaryFile();
+  ForgetTemporaryFile(slot);
   return code;
 }
 

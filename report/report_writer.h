@@ -37,7 +37,7 @@ class ScreenReport : public ReportTarget {
   Console& console_;
 };
 
-// The report's text in memory (not the file on disk, which is ReportFile):
+// The report's text in memory (not the file on disk, which is OutputFile):
 // the file receives the whole text or nothing. The bell of the warning still
 // goes to the screen.
 class ReportText : public ReportTarget {

@@ -47,13 +47,27 @@ TEST(CheckIo, AFailureShowsTheTextWithTheCodeInThreeColumns) {
   }
 }
 
-TEST(CheckIo, TheExtendedTextIsCutTo255Characters) {
-  MemoryDevice device;
-  Console console(device);
-  bool ok = true;
-  const std::string text(250, 't');
-  CheckIo(console, 2, ok, text);
-  EXPECT_EQ(device.err, "\a\n" + text + "...IO\n");
+TEST(CheckIo, ALongMessageLosesItsTextOrItsNameNeverTheCode) {
+  const std::string name(250, 'n');
+  const struct {
+    const char* what;
+    std::string before, name, after;
+    std::string shown;
+  } cases[] = {
+      {"plain text", "", std::string(250, 't'), "", std::string(239, 't') + "...IO Error #  2"},
+      {"a name", "File ", name, " Not Found",
+       "File " + std::string(224, 'n') + " Not Found...IO Error #  2"},
+      {"a name that fits", "File ", "CASE1.PRN", " Not Found", "File CASE1.PRN Not Found...IO Error #  2"},
+  };
+  for (const auto& c : cases) {
+    MemoryDevice device;
+    Console console(device);
+    bool ok = true;
+    CheckIo(console, 2, ok, c.before, c.name, c.after);
+    EXPECT_EQ(device.err, "\a\n" + c.shown + "\n") << c.what;
+    EXPECT_LE(c.shown.size(), MaxMessageLength);
+    EXPECT_FALSE(ok);
+  }
 }
 
 TEST(FatalError, EndsTheRunWithItsWordedMessageAndExitCode1) {

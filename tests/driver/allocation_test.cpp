@@ -37,7 +37,7 @@ namespace {
 TEST(Allocation, AFailedMatrixAllocationIsAWordedStopWithExitCode1) {
   testing::MemoryDevice device;
   Console console(device);
-  ReportFile report;
+  OutputFile report;
   failLargeAllocations = true;
   try {
     RunProgram({}, console, report, ReadSystemDateTime);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/case_files.h"
+#include "platform/case_names.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +22,7 @@ struct ArgumentCase {
   const char* what;
   std::vector<std::string> files;  // what the folder holds ("d/" a folder)
   std::string argument;
-  std::string inputName, inputPath, reportPath;
+  std::string inputName, inputFile, reportFile;
 };
 
 TEST(NameCaseFiles, TheExtensionMayBeTypedWhenCaseDotPrnIsNotThere) {
@@ -48,10 +51,13 @@ TEST(NameCaseFiles, TheExtensionMayBeTypedWhenCaseDotPrnIsNotThere) {
       }
     }
     const std::string base = dir.Path().string() + "/";
-    const CaseFiles files = NameCaseFiles(base + c.argument);
+    const std::string argument = base + c.argument;
+    CaseFolder folder;
+    ASSERT_EQ(folder.Open(DirectoryPart(argument)), 0) << c.what;
+    const CaseFiles files = NameCaseFiles(folder.Fd(), argument);
     EXPECT_EQ(files.inputName, base + c.inputName) << c.what;
-    EXPECT_EQ(files.inputPath, base + c.inputPath) << c.what;
-    EXPECT_EQ(files.reportPath, base + c.reportPath) << c.what;
+    EXPECT_EQ(files.inputFile, FilePart(c.inputFile)) << c.what;
+    EXPECT_EQ(files.reportFile, FilePart(c.reportFile)) << c.what;
   }
 }
 

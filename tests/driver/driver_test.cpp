@@ -28,7 +28,7 @@ struct InProcessRun {
 
   explicit InProcessRun(const std::vector<std::string>& args) {
     Console console(device);
-    ReportFile report;
+    OutputFile report;
     try {
       exitCode = RunProgram(args, console, report, FixedClock);
     } catch (const RunStop& stop) {

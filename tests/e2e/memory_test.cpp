@@ -1,6 +1,7 @@
-// Memory running out while a huge input is read is a worded stop with exit 1
-// that leaves no report behind, never a crash report.
+// Inputs larger than any case and memory or stack that runs out: each is a
+// worded stop with exit 1 that leaves no report behind, never a crash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -18,20 +19,77 @@
 namespace tevo::testing {
 namespace {
 
-TEST(Memory, AnInputLargerThanTheMemoryLimitIsAWordedStop) {
-#ifdef TEVO_UNDER_ASAN
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
-#else
+using Names = std::vector<std::string>;
+
+std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
+
+TEST(Memory, AnInputLargerThanTheLimitIsRefusedBeforeMemoryRunsOut) {
   ScratchDir dir;
-  // A sparse file of 1 GiB: cheap on disk, far beyond a 256 MiB address space.
+  // A sparse file of 1 GiB, and a device without end.
   dir.Write("HUGE.PRN", "");
   std::filesystem::resize_file(dir.Path() / "HUGE.PRN", 1ull << 30);
-  RunOptions options;
-  options.shellPrefix = "ulimit -v 262144";
-  const RunResult run = RunTevo({"huge"}, dir.Path(), options);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "\a\nRun-time error: not enough memory.\n");
-  EXPECT_EQ(dir.List(), std::vector<std::string>{"HUGE.PRN"});
+  std::filesystem::create_symlink("/dev/zero", dir.Path() / "ZERO.PRN");
+  dir.Write("ZERO.SOL", "earlier report");
+  for (const char* name : {"huge", "zero"}) {
+    RunOptions options;
+#ifndef TEVO_UNDER_ASAN
+    options.shellPrefix = "ulimit -v 262144";  // far below the 1 GiB
+#endif
+    const RunResult run = RunTevo({name}, dir.Path(), options);
+    EXPECT_EQ(run.exitCode, 1) << name;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(run.err, "\a\nFile " + upper + ".PRN is larger than 64 MiB.\n") << name;
+  }
+  EXPECT_EQ(dir.List(), (Names{"HUGE.PRN", "ZERO.PRN", "ZERO.SOL"}));
+  EXPECT_EQ(dir.Read("ZERO.SOL"), "earlier report");
+}
+
+TEST(Memory, TheFileEndsAtItsFirstCtrlZ) {
+  // What follows a Ctrl-Z is never read: here, more than the limit.
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", Sample() + "\x1a");
+  std::filesystem::resize_file(dir.Path() / "CASE1.PRN", (1ull << 26) + 4096);
+  const RunResult run = RunTevo({"case1"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"}));
+}
+
+// Any address-space limit, however small, ends the run with its report or
+// with a worded message: never an abort, a signal or a temporary file left.
+TEST(Memory, EveryAddressSpaceLimitEndsInAReportOrAWordedStop) {
+#ifdef TEVO_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+#else
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", Sample());
+  int reports = 0;
+  int stops = 0;
+  for (int kib = 3000; kib <= 12000; kib += 100) {
+    RunOptions options;
+    options.shellPrefix = "ulimit -v " + std::to_string(kib);
+    const RunResult run = RunTevo({"case1"}, dir.Path(), options);
+    const std::string at = std::to_string(kib) + " KiB: " + run.err;
+    if (run.exitCode == 0) {
+      ++reports;
+      EXPECT_EQ(run.err, "") << at;
+      EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"})) << at;
+      std::filesystem::remove(dir.Path() / "CASE1.SOL");
+    } else if (run.exitCode == 1) {
+      ++stops;
+      const bool worded = run.err == "\a\nRun-time error: not enough memory.\n" ||
+                          run.err == "\a\nFatal Error: Not enough memory for the network matrices.\n";
+      EXPECT_TRUE(worded) << at;
+      EXPECT_EQ(dir.List(), Names{"CASE1.PRN"}) << at;
+    } else {
+      // Below some limit the loader cannot map the C library (127 from the
+      // shell); but tevo must never die by a signal.
+      EXPECT_LT(run.exitCode, 128) << at;
+      EXPECT_EQ(run.err.find("terminate"), std::string::npos) << at;
+    }
+  }
+  EXPECT_GT(reports, 0);
+  EXPECT_GT(stops, 0);
 #endif
 }
 

@@ -226,7 +226,8 @@ TEST(Terminal, CtrlCAtAPauseEndsTheRunAndKeepsTheEarlierReport) {
   dir.Write("CASE1.SOL", "earlier report");
   Pane pane(dir);
   ASSERT_TRUE(WaitFor([&] { return pane.History().find("Press Any Key") != std::string::npos; }));
-  EXPECT_EQ(dir.List().size(), 3u);  // the temporary report is there during the run
+  // The new report has no name in the folder while the run waits.
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE1.PRN", "CASE1.SOL"}));
   pane.Keys("C-c");
   EXPECT_EQ(pane.End(), "status 130");  // ended by SIGINT
   const std::vector<std::string> mode = pane.Mode();

@@ -1,6 +1,10 @@
 #include "platform/case_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -44,37 +48,49 @@ TEST(DirectoryPart, IsEverythingUpToTheLastSlash) {
   EXPECT_EQ(DirectoryPart("/a/b/C.PRN"), "/a/b/");
 }
 
+// The name FindCaseFile gives in the folder sub of dir.
+std::string Found(const ScratchDir& dir, const std::string& sub, const std::string& name) {
+  const std::string folder = (dir.Path() / sub).string();
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string found = FindCaseFile(fd, name);
+  if (fd >= 0) ::close(fd);
+  return found;
+}
+
 TEST(FindCaseFile, PrefersTheExactNameThenTheFirstCaseInsensitiveMatch) {
   ScratchDir dir;
-  const std::string base = dir.Path().string() + "/";
-  EXPECT_EQ(FindCaseFile(base + "CASE1.PRN"), base + "CASE1.PRN");  // nothing there: the name
+  EXPECT_EQ(Found(dir, "", "CASE1.PRN"), "CASE1.PRN");  // nothing there: the name
 
   dir.Write("case1.prn", "x");
-  EXPECT_EQ(FindCaseFile(base + "CASE1.PRN"), base + "case1.prn");
+  EXPECT_EQ(Found(dir, "", "CASE1.PRN"), "case1.prn");
 
   dir.Write("Case1.Prn", "x");  // 'C' sorts before 'c'
   dir.Write("case1.PRN", "x");
   dir.Write("CASE1.PRNX", "x");  // not a match
-  EXPECT_EQ(FindCaseFile(base + "CASE1.PRN"), base + "Case1.Prn");
+  EXPECT_EQ(Found(dir, "", "CASE1.PRN"), "Case1.Prn");
 
   dir.Write("CASE1.PRN", "x");
-  EXPECT_EQ(FindCaseFile(base + "CASE1.PRN"), base + "CASE1.PRN");
+  EXPECT_EQ(Found(dir, "", "CASE1.PRN"), "CASE1.PRN");
 }
 
-TEST(FindCaseFile, LooksOnlyInTheDirectoryOfTheName) {
+TEST(FindCaseFile, LooksOnlyInItsFolder) {
   ScratchDir dir;
-  const std::string base = dir.Path().string() + "/";
   dir.Write("case2.prn", "x");
   dir.Write("sub/Case2.prn", "x");
-  EXPECT_EQ(FindCaseFile(base + "sub/CASE2.PRN"), base + "sub/Case2.prn");
-  EXPECT_EQ(FindCaseFile(base + "none/CASE2.PRN"), base + "none/CASE2.PRN");
+  EXPECT_EQ(Found(dir, "sub", "CASE2.PRN"), "Case2.prn");
+  EXPECT_EQ(Found(dir, "none", "CASE2.PRN"), "CASE2.PRN");  // no folder: the name
 }
 
 TEST(FindCaseFile, ADirectoryCountsAsAnEntry) {
   ScratchDir dir;
-  const std::string base = dir.Path().string() + "/";
   std::filesystem::create_directory(dir.Path() / "case3.sol");
-  EXPECT_EQ(FindCaseFile(base + "CASE3.SOL"), base + "case3.sol");
+  EXPECT_EQ(Found(dir, "", "CASE3.SOL"), "case3.sol");
+}
+
+TEST(FilePart, IsEverythingAfterTheLastSlash) {
+  EXPECT_EQ(FilePart("CASE1.PRN"), "CASE1.PRN");
+  EXPECT_EQ(FilePart("sub/CASE1.PRN"), "CASE1.PRN");
+  EXPECT_EQ(FilePart("/a/b/"), "");
 }
 
 }  // namespace

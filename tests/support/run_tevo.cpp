@@ -134,6 +134,7 @@ RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::p
   }
   std::string piped;
   if (outPipe[1] >= 0) ::close(outPipe[1]);
+  if (options.whileRunning) options.whileRunning(pid);
   if (outPipe[0] >= 0) {
     char buffer[4096];
     ssize_t n;

@@ -2,7 +2,10 @@
 // and a child process with chosen arguments, standard input and environment.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +32,10 @@ struct RunOptions {
   std::string shellPrefix;
   // The program to run; empty gives this build's tevo.
   std::string program;
+  // Called with the child's process id once it runs, before this side waits
+  // for it (to signal it at a chosen point, say).
+  std::function<void(pid_t)> whileRunning;
 };
-
 // Runs the tevo binary of this build (or options.program) in cwd.
 RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const RunOptions& options = {});
