@@ -396,8 +396,24 @@ void ConvergenceBand(Svg& svg, const Network& net) {
 }
 
 // The problem's name, and a line of what was solved and how it ended.
+// The heading's problem name stops short of the program's name on its right.
+constexpr std::size_t HeadingCharacters = 56;
+
+// UTF-8 text cut to at most `most` characters, the last of them an ellipsis
+// where it was longer.
+std::string Shortened(const std::string& text, std::size_t most) {
+  std::size_t characters = 0;
+  std::size_t cut = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // a continuation byte
+    if (characters == most - 1) cut = i;
+    if (++characters > most) return text.substr(0, cut) + "\u2026";
+  }
+  return text;
+}
+
 void Heading(Svg& svg, const Network& net) {
-  svg.Text(PlotLeft, 24.0, Utf8Text(net.ProblemName), "start",
+  svg.Text(PlotLeft, 24.0, Shortened(Utf8Text(net.ProblemName), HeadingCharacters), "start",
            " font-size=\"18\" font-weight=\"bold\"");
   svg.Text(PageWidth - 12.0, 24.0, ProgramVersion, "end", " fill=\"#777777\"");
   std::string text = std::to_string(net.NBus) + " buses, " + std::to_string(net.NLink) +

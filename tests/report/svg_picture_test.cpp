@@ -196,6 +196,40 @@ TEST_P(PictureOfCase, AxisNumbersStartAtOneAndStayApart) {
   }
 }
 
+// The problem name in the heading: kept up to 56 characters, else cut to 55
+// and an ellipsis so that it stops short of the program's name on its right;
+// a character of several bytes is never split.
+TEST(Picture, ALongProblemNameIsCutBeforeTheProgramsName) {
+  const std::string e = "\xC3\xA9";  // e acute
+  const std::string ellipsis = "\xE2\x80\xA6";
+  std::string e56, e55;
+  for (int i = 0; i < 56; ++i) e56 += e;
+  for (int i = 0; i < 55; ++i) e55 += e;
+  const struct {
+    std::string name;
+    std::string heading;
+  } cases[] = {
+      {"Sample", "Sample"},
+      {std::string(56, 'A'), std::string(56, 'A')},
+      {std::string(57, 'A'), std::string(55, 'A') + ellipsis},
+      {std::string(200, 'B'), std::string(55, 'B') + ellipsis},
+      {e56, e56},
+      {e56 + "x", e55 + ellipsis},
+      {"A&B", "A&amp;B"},
+  };
+  Network net;
+  testing::SolveCaseFile(net, testing::SampleFile());
+  for (const auto& c : cases) {
+    net.ProblemName = c.name;
+    const std::string svg = SvgPicture(net);
+    const std::string head = "font-size=\"18\" font-weight=\"bold\">";
+    const std::size_t at = svg.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = at + head.size();
+    EXPECT_EQ(svg.substr(from, svg.find("</text>", from) - from), c.heading) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PictureOfCase, ::testing::Values("SAMPLE", "SYNTH50M"));
 
 }  // namespace
