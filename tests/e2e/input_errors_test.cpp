@@ -154,14 +154,6 @@ TEST(AcceptedInput, ReviewWordDecidesTheKeyWaits) {
   }
 }
 
-// The console output without its heading line, which shows the clock's time:
-// two runs may fall in different seconds.
-std::string WithoutHeading(std::string out) {
-  const std::size_t at = out.find("AC LOAD OUTPUT:");
-  if (at != std::string::npos) out.erase(at, out.find('\n', at) - at);
-  return out;
-}
-
 TEST(AssumedInput, ABusTypeThatIsNeitherGNorLIsWarnedOfAndReadAsALoadBus) {
   // Bus 3 typed g, bus 4 l, bus 5 X, and the swing bus's row g: only buses 3
   // and 5 are warned of, and the report is that of the same case with L.
@@ -184,7 +176,7 @@ TEST(AssumedInput, ABusTypeThatIsNeitherGNorLIsWarnedOfAndReadAsALoadBus) {
             "Warning: CASE.PRN line 9: bus 5 (Bus_5) type \"X\" is read as a load bus; only \"G\" "
             "marks a generator bus.\n");
   EXPECT_EQ(plainRun.err, "");
-  EXPECT_EQ(WithoutHeading(run.out), WithoutHeading(plainRun.out));
+  EXPECT_EQ(ConsoleWithoutHeading(run.out), ConsoleWithoutHeading(plainRun.out));
   EXPECT_EQ(ReportBody(dir.Read("CASE.SOL")), ReportBody(reference.Read("CASE.SOL")));
 }
 

@@ -31,11 +31,11 @@ TEST(ResultFiles, AllThreeOptionsAddTheirFilesAndChangeNothingElse) {
   const RunResult run = RunTevo({"--json", "--csv", "--svg", "SAMPLE"}, all.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, before.out +
-                         "Output saved in file SAMPLE.JSON\n"
-                         "Output saved in file SAMPLE-BUSES.CSV\n"
-                         "Output saved in file SAMPLE-LINKS.CSV\n"
-                         "Output saved in file SAMPLE.SVG\n");
+  EXPECT_EQ(ConsoleWithoutHeading(run.out), ConsoleWithoutHeading(before.out) +
+                                                "Output saved in file SAMPLE.JSON\n"
+                                                "Output saved in file SAMPLE-BUSES.CSV\n"
+                                                "Output saved in file SAMPLE-LINKS.CSV\n"
+                                                "Output saved in file SAMPLE.SVG\n");
   EXPECT_EQ(ReportBody(all.Read("SAMPLE.SOL")), ReportBody(plain.Read("SAMPLE.SOL")));
   EXPECT_EQ(all.List(), AllFiles);  // and no temporary file left
 

@@ -1,6 +1,6 @@
 // The lines of a text: the CR LF lines of a report, the LF lines of a
 // console. Line ends are not kept; text after the last line end is a last
-// line of its own. And a report without its first line, the heading that
+// line of its own. And a report or console output without the heading that
 // holds the date and time of the run.
 #pragma once
 
@@ -40,6 +40,14 @@ inline std::vector<std::string> SplitCrLf(std::string_view text) {
 inline std::string ReportBody(const std::string& report) {
   const std::size_t lineEnd = report.find('\n');
   return lineEnd == std::string::npos ? report : report.substr(lineEnd + 1);
+}
+
+// The console output without its heading line, which shows the clock's time:
+// two runs may fall in different seconds.
+inline std::string ConsoleWithoutHeading(std::string out) {
+  const std::size_t at = out.find("AC LOAD OUTPUT:");
+  if (at != std::string::npos) out.erase(at, out.find('\n', at) - at);
+  return out;
 }
 
 }  // namespace tevo::testing
