@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a manual page: man-db renders it without a single warning, it has
-# the usual sections, it describes every option the program's --help names,
+# the usual sections, an entry for every option the program's --help names,
 # and its footer gives the version that the program's --version prints.
 # Usage: check_page.sh PAGE PROGRAM
 set -euo pipefail
@@ -33,8 +33,10 @@ sed -n '/^OPTIONS$/,/^[A-Z][A-Z ]*$/p' "$scratch/text" >"$scratch/options"
 "$program" --help </dev/null >"$scratch/help" 2>&1 || true
 for option in $(grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' "$scratch/help" |
                 grep -oE -- '--?[[:alpha:]][[:alnum:]-]*' | sort -u); do
-  if ! grep -qE -- "(^|[^[:alnum:]-])$option([^[:alnum:]-]|$)" "$scratch/options"; then
-    echo "option of $program --help not in OPTIONS: $option"
+  # Each option heads an entry of its own: it stands in a tag, at the
+  # section's indent, alone or in a list such as "-q, --quiet".
+  if ! grep -qE -- "^       ([^ ]+, )*$option(,| |$)" "$scratch/options"; then
+    echo "option of $program --help heads no entry of OPTIONS: $option"
     failed=1
   fi
 done
