@@ -4,7 +4,8 @@
 // tevo binary (its report, to the digits printed) and by the program's own
 // sequence in process (to 1e-6 p.u. and 1e-4 degrees); the larger ones are
 // compared row by row with the given values of their reference solutions,
-// and solved in process with the large tables to their bus values.
+// and solved in process with the large tables to their bus values, link
+// flows and losses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,6 +101,52 @@ INSTANTIATE_TEST_SUITE_P(Import, SmallCase,
                                            "synth50m", "synthpar6"),
                          [](const auto& info) { return info.param; });
 
+// The link of each branch row as --report lists it, by row from 1 (0 for a
+// row left out).
+std::vector<int> ReportedLinks(const std::string& out) {
+  const std::size_t table = out.find("branch row  .PRN link");
+  EXPECT_NE(table, std::string::npos) << out;
+  std::istringstream in(out.substr(table == std::string::npos ? out.size() : table));
+  std::string line;
+  std::getline(in, line);
+  std::vector<int> links{0};
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    int number;
+    std::string link;
+    if (!(row >> number >> link) || number != static_cast<int>(links.size())) break;
+    links.push_back(link == "-" ? 0 : std::stoi(link));
+  }
+  return links;
+}
+
+// Every link of a reference that merged parallel branches into one: the sum
+// of the flows of the links its branch rows became (one row for most), each
+// taken the way the reference link runs.
+void ExpectMergedLinkFlows(const LargeNetwork& net, const nlohmann::json& ref,
+                           const std::vector<int>& linkOfRow) {
+  for (const nlohmann::json& want : ref.at("links")) {
+    const int i = want.at("i").get<int>();
+    Complex sij, sji;
+    for (const nlohmann::json& row : want.at("orig_branches")) {
+      const auto branch = row.get<std::size_t>();
+      ASSERT_LT(branch, linkOfRow.size());
+      const int l = linkOfRow[branch];
+      ASSERT_GT(l, 0) << "branch " << branch;
+      const bool sameWay = net.LinkFrom[l] == i;
+      EXPECT_EQ(sameWay ? net.LinkTo[l] : net.LinkFrom[l], want.at("j").get<int>()) << "link " << l;
+      const LinkFlowRecord& flow = net.LinkFlow[l];
+      sij = ComplexAdd(sij, sameWay ? flow.Sij : flow.Sji);
+      sji = ComplexAdd(sji, sameWay ? flow.Sji : flow.Sij);
+    }
+    const std::string where = " of reference link " + std::to_string(want.at("k").get<int>());
+    EXPECT_NEAR(sij.re, want.at("Pij").get<double>(), ReferencePowerTol) << "Pij" << where;
+    EXPECT_NEAR(sij.im, want.at("Qij").get<double>(), ReferencePowerTol) << "Qij" << where;
+    EXPECT_NEAR(sji.re, want.at("Pji").get<double>(), ReferencePowerTol) << "Pji" << where;
+    EXPECT_NEAR(sji.im, want.at("Qji").get<double>(), ReferencePowerTol) << "Qji" << where;
+  }
+}
+
 // The reference solutions of the large cases are of the same networks (with
 // their parallel branches merged into one link): their given values, the
 // swing bus's |V| and angle, P and |V| of each generator bus and P and Q of
@@ -119,8 +166,9 @@ TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBusesAndSolvesToItsValues) {
       << refused.err;
   EXPECT_EQ(dir.List(), std::vector<std::string>{source});
 
-  const RunResult import = RunImporter({"--large", source}, dir.Path());
+  const RunResult import = RunImporter({"--large", "--report", source}, dir.Path());
   ASSERT_EQ(import.exitCode, 0) << import.err;
+  const std::vector<int> linkOfRow = ReportedLinks(import.out);
   const std::vector<std::string> lines = SplitCrLf(dir.Read(name + ".PRN"));
   const auto& buses = ref.at("buses");
   ASSERT_EQ(lines.size(), 4 + buses.size() + std::stoul(RowItems(lines[1])[1]));
@@ -154,6 +202,7 @@ TEST_P(LargeCase, ConvertsWithLargeToTheReferenceBusesAndSolvesToItsValues) {
   ASSERT_LT(net.NewtonIter, NewtonMaxIter);
   ASSERT_LE(net.ConvergeNorm, NewtonTol);
   ExpectReferenceBuses(net, ref);
+  ExpectMergedLinkFlows(net, ref, linkOfRow);
   EXPECT_NEAR(net.Losses.re, ref.at("losses").at("P").get<double>(), ReferencePowerTol);
   EXPECT_NEAR(net.Losses.im, ref.at("losses").at("Q").get<double>(), ReferencePowerTol);
 }
