@@ -1,6 +1,5 @@
 #include "solver/lu.h"
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -101,28 +100,17 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
   // leaves every entry where the exchange of whole rows would have put it.
   auto finishColumn = [&](int j, int touched) {
     double* column = a.Column(j);
-    // The pivot is the first row with the largest figure; without any
-    // positive figure it stays on the diagonal. The largest figure is found
-    // with four running values (a largest value does not depend on the order
-    // of the comparisons, and a figure that is not a number never wins),
-    // then the first row that has it.
-    std::array<double, 4> largest{};
-    int i = j;
-    for (; i + 3 <= n; i += 4) {
-      for (int lane = 0; lane < 4; ++lane) {
-        const double figure = rowScale[i + lane] * std::fabs(column[i + lane]);
-        largest[lane] = figure > largest[lane] ? figure : largest[lane];
-      }
-    }
-    for (; i <= n; ++i) {
-      const double figure = rowScale[i] * std::fabs(column[i]);
-      largest[0] = figure > largest[0] ? figure : largest[0];
-    }
+    // The pivot is the first row with the largest figure (a figure that is
+    // not a number never wins); without any positive figure it stays on the
+    // diagonal.
     double best = 0.0;
-    for (const double value : largest) best = value > best ? value : best;
     int pivot = j;
-    if (best > 0.0) {
-      while (!(rowScale[pivot] * std::fabs(column[pivot]) == best)) ++pivot;
+    for (int i = j; i <= n; ++i) {
+      const double figure = rowScale[i] * std::fabs(column[i]);
+      if (figure > best) {
+        best = figure;
+        pivot = i;
+      }
     }
     if (pivot != j) {
       for (int c = 1; c <= touched; ++c) std::swap(a(pivot, c), a(j, c));
