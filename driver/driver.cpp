@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <new>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <utility>
 
@@ -158,9 +157,7 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
-  if constexpr (std::is_same_v<Net, Network>) {
-    resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
-  }
+  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
 
   // 15. The closing screen.
   console.WriteLn();
@@ -187,12 +184,6 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
   const Options options = ParseOptions(args);
   if (!options.unknown.empty()) {
     console.WriteErrorLine("Unknown option \"" + options.unknown + "\". Try \"tevo --help\".");
-    return ExitUsage;
-  }
-  if (options.large && (options.json || options.csv || options.svg)) {
-    console.WriteErrorLine(
-        "The result files (--json, --csv, --svg) are not written for --large cases. Try "
-        "\"tevo --help\".");
     return ExitUsage;
   }
   if (options.version) {

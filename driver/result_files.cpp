@@ -14,26 +14,30 @@ namespace tevo {
 
 namespace {
 
-std::string Json(const Network& net, std::string_view inputPath) {
-  return JsonResults(net, inputPath);
-}
-std::string Buses(const Network& net, std::string_view) { return BusesCsv(net); }
-std::string Links(const Network& net, std::string_view) { return LinksCsv(net); }
-std::string Picture(const Network& net, std::string_view) { return SvgPicture(net); }
-
 struct Kind {
   bool Options::*wanted;
   std::string_view suffix;
-  std::string (*bytes)(const Network&, std::string_view);
+  ResultFiles::Content content;
 };
 
 // In the order they are written.
 constexpr Kind Kinds[] = {
-    {&Options::json, ".JSON", Json},
-    {&Options::csv, "-BUSES.CSV", Buses},
-    {&Options::csv, "-LINKS.CSV", Links},
-    {&Options::svg, ".SVG", Picture},
+    {&Options::json, ".JSON", ResultFiles::Content::Json},
+    {&Options::csv, "-BUSES.CSV", ResultFiles::Content::Buses},
+    {&Options::csv, "-LINKS.CSV", ResultFiles::Content::Links},
+    {&Options::svg, ".SVG", ResultFiles::Content::Picture},
 };
+
+template <typename Net>
+std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath) {
+  switch (content) {
+    case ResultFiles::Content::Json: return JsonResults(net, inputPath);
+    case ResultFiles::Content::Buses: return BusesCsv(net);
+    case ResultFiles::Content::Links: return LinksCsv(net);
+    case ResultFiles::Content::Picture: return SvgPicture(net);
+  }
+  return {};
+}
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -60,7 +64,7 @@ ResultFiles::ResultFiles(const Options& options, const CaseFolder& folder,
     const bool whole = !cut && name.size() <= MaxFileNameLength;
     const std::string fileName = FilePart(name);
     files_.push_back(
-        {name, whole ? FindCaseFile(folder.Fd(), fileName) : fileName, whole, kind.bytes});
+        {name, whole ? FindCaseFile(folder.Fd(), fileName) : fileName, whole, kind.content});
   }
 }
 
@@ -90,16 +94,27 @@ void ResultFiles::Check(Console& console, const InputFile& input) const {
   }
 }
 
-void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
-                        const InputFile& input) const {
+template <typename Net>
+void ResultFiles::WriteAll(Console& console, const Net& net, std::string_view inputPath,
+                           const InputFile& input) const {
   bool ok = false;
   for (const File& file : files_) {
-    const std::string bytes = file.bytes(net, inputPath);
+    const std::string bytes = Bytes(file.content, net, inputPath);
     OutputFile out;
     Create(console, out, file, input);
     CheckIo(console, out.Commit(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
     StopIfFailed(ok);
   }
+}
+
+void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
+                        const InputFile& input) const {
+  WriteAll(console, net, inputPath, input);
+}
+
+void ResultFiles::Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
+                        const InputFile& input) const {
+  WriteAll(console, net, inputPath, input);
 }
 
 }  // namespace tevo

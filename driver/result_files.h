@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "network/large_network.h"
 #include "network/network.h"
 #include "platform/case_files.h"
 #include "platform/console.h"
@@ -18,6 +19,8 @@ namespace tevo {
 
 class ResultFiles {
  public:
+  enum class Content { Json, Buses, Links, Picture };
+
   // The files the options ask for, in the report's folder, named after the
   // report (reportName as formed, ending in ".SOL") by its rules: an existing
   // file whose name differs only in case is replaced. The folder must
@@ -28,22 +31,27 @@ class ResultFiles {
   // cannot be formed whole, a file cannot be created or is the input.
   void Check(Console& console, const InputFile& input) const;
 
-  // After the report: writes every file; a failed write stops the run with
-  // a worded message.
+  // After the report: writes every file, of either set of tables; a failed
+  // write stops the run with a worded message.
   void Write(Console& console, const Network& net, std::string_view inputPath,
+             const InputFile& input) const;
+  void Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
              const InputFile& input) const;
 
   // The files written, for the closing screen.
   std::vector<std::string> Paths() const;
 
  private:
-  using Writer = std::string (*)(const Network& net, std::string_view inputPath);
   struct File {
     std::string name;      // as formed from the report's name
     std::string fileName;  // the file to replace or create, in the folder
-    bool whole;        // false when the name would be too long for a file
-    Writer bytes;
+    bool whole;            // false when the name would be too long for a file
+    Content content;
   };
+  template <typename Net>
+  void WriteAll(Console& console, const Net& net, std::string_view inputPath,
+                const InputFile& input) const;
+
   // Creates out for file, stopping the run with a worded message on failure.
   void Create(Console& console, OutputFile& out, const File& file, const InputFile& input) const;
 

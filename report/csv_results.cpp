@@ -58,4 +58,8 @@ std::string BusesCsv(const Network& net) { return CsvText(BusResultTable(net)); 
 
 std::string LinksCsv(const Network& net) { return CsvText(LinkResultTable(net)); }
 
+std::string BusesCsv(const LargeNetwork& net) { return CsvText(BusResultTable(net)); }
+
+std::string LinksCsv(const LargeNetwork& net) { return CsvText(LinkResultTable(net)); }
+
 }  // namespace tevo

@@ -16,7 +16,10 @@ namespace tevo {
 // not finite is an empty field.
 std::string CsvText(const ResultTable& table);
 
+// Of either set of tables.
 std::string BusesCsv(const Network& net);
 std::string LinksCsv(const Network& net);
+std::string BusesCsv(const LargeNetwork& net);
+std::string LinksCsv(const LargeNetwork& net);
 
 }  // namespace tevo

@@ -34,7 +34,8 @@ Json Objects(const ResultTable& table) {
   return list;
 }
 
-Json Document(const Network& net, std::string_view inputPath) {
+template <typename Net>
+Json Document(const Net& net, std::string_view inputPath) {
   Json doc = Json::object();
   doc["format"] = JsonFormatVersion;
   doc["program"] = ProgramVersion;
@@ -104,13 +105,22 @@ void Write(const Json& value, int depth, std::string& out) {
   out += object ? '}' : ']';
 }
 
-}  // namespace
-
-std::string JsonResults(const Network& net, std::string_view inputPath) {
+template <typename Net>
+std::string DocumentText(const Net& net, std::string_view inputPath) {
   std::string out;
   Write(Document(net, inputPath), 0, out);
   out += "\n";
   return out;
+}
+
+}  // namespace
+
+std::string JsonResults(const Network& net, std::string_view inputPath) {
+  return DocumentText(net, inputPath);
+}
+
+std::string JsonResults(const LargeNetwork& net, std::string_view inputPath) {
+  return DocumentText(net, inputPath);
 }
 
 }  // namespace tevo

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "network/large_network.h"
 #include "network/network.h"
 
 namespace tevo {
@@ -13,8 +14,9 @@ namespace tevo {
 // The layout's version; a change of keys or meanings gives a new one.
 inline constexpr std::string_view JsonFormatVersion = "1";
 
-// The document's text (UTF-8, LF line ends). inputPath is the file that was
-// read.
+// The document's text (UTF-8, LF line ends), of either set of tables.
+// inputPath is the file that was read.
 std::string JsonResults(const Network& net, std::string_view inputPath);
+std::string JsonResults(const LargeNetwork& net, std::string_view inputPath);
 
 }  // namespace tevo

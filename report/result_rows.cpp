@@ -7,12 +7,12 @@
 
 namespace tevo {
 
-char BusType(const Network& net, int k) {
-  if (k == net.BusOrder[1]) return 'S';
-  for (int p = 2; p <= net.NumGen + 1; ++p) {
-    if (net.BusOrder[p] == k) return 'G';
-  }
-  return 'L';
+template <typename Net>
+std::vector<char> BusTypes(const Net& net) {
+  std::vector<char> types(static_cast<std::size_t>(net.NBus) + 1, 'L');
+  for (int p = 2; p <= net.NumGen + 1; ++p) types[net.BusOrder[p]] = 'G';
+  if (net.NBus > 0) types[net.BusOrder[1]] = 'S';
+  return types;
 }
 
 double LinkMva(const LinkFlowRecord& flow) {
@@ -21,21 +21,26 @@ double LinkMva(const LinkFlowRecord& flow) {
   return std::sqrt(p * p + q * q);
 }
 
-ResultTable BusResultTable(const Network& net) {
+template <typename Net>
+ResultTable BusResultTable(const Net& net) {
   ResultTable table;
   table.keys = {"number", "name", "type", "vm", "va_deg", "p", "q", "i_mag", "i_deg"};
+  const std::vector<char> types = BusTypes(net);
+  table.rows.reserve(static_cast<std::size_t>(net.NBus));
   for (int k = 1; k <= net.NBus; ++k) {
-    table.rows.push_back({static_cast<long long>(k), Utf8Text(net.BusName[k]), std::string(1, BusType(net, k)),
+    table.rows.push_back({static_cast<long long>(k), Utf8Text(net.BusName[k]), std::string(1, types[k]),
                           ComplexAbs(net.V[k]), VoltageAngle(net, k), net.Pcalc[k], net.Qcalc[k],
                           ComplexAbs(net.Ibus[k]), CurrentAngle(net, k)});
   }
   return table;
 }
 
-ResultTable LinkResultTable(const Network& net) {
+template <typename Net>
+ResultTable LinkResultTable(const Net& net) {
   ResultTable table;
   table.keys = {"number", "name", "from", "to",  "r",   "x",      "b_half",
                 "pij",    "qij",  "pji",  "qji", "mva", "loss_p", "loss_q"};
+  table.rows.reserve(static_cast<std::size_t>(net.NLink));
   for (int k = 1; k <= net.NLink; ++k) {
     const LinkFlowRecord& flow = net.LinkFlow[k];
     table.rows.push_back({static_cast<long long>(k), Utf8Text(net.LinkName[k]),
@@ -47,5 +52,12 @@ ResultTable LinkResultTable(const Network& net) {
   }
   return table;
 }
+
+template std::vector<char> BusTypes(const Network&);
+template std::vector<char> BusTypes(const LargeNetwork&);
+template ResultTable BusResultTable(const Network&);
+template ResultTable BusResultTable(const LargeNetwork&);
+template ResultTable LinkResultTable(const Network&);
+template ResultTable LinkResultTable(const LargeNetwork&);
 
 }  // namespace tevo

@@ -9,12 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "network/large_network.h"
 #include "network/network.h"
 
 namespace tevo {
 
-// The bus type of the result files: "S" (the swing bus), "G" or "L".
-char BusType(const Network& net, int k);
+// The bus type of the result files, "S" (the swing bus), "G" or "L", of
+// every bus (index 0 unused).
+template <typename Net>
+std::vector<char> BusTypes(const Net& net);
 
 // |V| angle and |I| angle of bus k in degrees, the swing angle added (of
 // either set of tables).
@@ -40,10 +43,20 @@ struct ResultTable {
 };
 
 // number, name, type, vm, va_deg, p, q, i_mag, i_deg; in bus order.
-ResultTable BusResultTable(const Network& net);
+template <typename Net>
+ResultTable BusResultTable(const Net& net);
 
 // number, name, from, to, r, x, b_half, pij, qij, pji, qji, mva, loss_p,
 // loss_q; in link order.
-ResultTable LinkResultTable(const Network& net);
+template <typename Net>
+ResultTable LinkResultTable(const Net& net);
+
+// Of the fixed tables and of those of --large.
+extern template std::vector<char> BusTypes(const Network&);
+extern template std::vector<char> BusTypes(const LargeNetwork&);
+extern template ResultTable BusResultTable(const Network&);
+extern template ResultTable BusResultTable(const LargeNetwork&);
+extern template ResultTable LinkResultTable(const Network&);
+extern template ResultTable LinkResultTable(const LargeNetwork&);
 
 }  // namespace tevo

@@ -251,7 +251,8 @@ void Legend(Svg& svg, double right, double y,
   }
 }
 
-void VoltageBand(Svg& svg, const Network& net) {
+template <typename Net>
+void VoltageBand(Svg& svg, const Net& net) {
   const Box plot = BandPlot(0, PlotLeft, PlotRight - PlotLeft);
   PlotTitle(svg, plot, "Bus voltage |V| (p.u.)");
   Legend(svg, plot.x + plot.w, plot.y - 12.0,
@@ -273,10 +274,11 @@ void VoltageBand(Svg& svg, const Network& net) {
   LinearTicks(svg, axis);
 
   const Categories cats{plot, std::max(net.NBus, 1)};
+  const std::vector<char> types = BusTypes(net);
   for (int k = 1; k <= net.NBus; ++k) {
     const double vm = ComplexAbs(net.V[k]);
     if (!std::isfinite(vm)) continue;
-    const char type = BusType(net, k);
+    const char type = types[k];
     const double w = cats.BarWidth();
     const double x = cats.Left(k) + (cats.Slot() - w) / 2.0;
     const double top = axis.Y(vm);
@@ -300,7 +302,8 @@ void VoltageBand(Svg& svg, const Network& net) {
   CategoryLabels(svg, cats, "bus");
 }
 
-void LinkBand(Svg& svg, const Network& net) {
+template <typename Net>
+void LinkBand(Svg& svg, const Net& net) {
   const Box plot = BandPlot(1, PlotLeft, PlotRight - PlotLeft);
   PlotTitle(svg, plot, "Link flow (MVA, p.u. of 100 MVA)");
 
@@ -386,7 +389,8 @@ void LogPlot(Svg& svg, const Box& plot, std::string_view title, std::string_view
   }
 }
 
-void ConvergenceBand(Svg& svg, const Network& net) {
+template <typename Net>
+void ConvergenceBand(Svg& svg, const Net& net) {
   const double gap = 72.0;
   const double w = (PlotRight - PlotLeft - gap) / 2.0;
   LogPlot(svg, BandPlot(2, PlotLeft, w), "Gauss\u2013Seidel: voltage change per sweep", "sweep",
@@ -412,7 +416,8 @@ std::string Shortened(const std::string& text, std::size_t most) {
   return text;
 }
 
-void Heading(Svg& svg, const Network& net) {
+template <typename Net>
+void Heading(Svg& svg, const Net& net) {
   svg.Text(PlotLeft, 24.0, Shortened(Utf8Text(net.ProblemName), HeadingCharacters), "start",
            " font-size=\"18\" font-weight=\"bold\"");
   svg.Text(PageWidth - 12.0, 24.0, ProgramVersion, "end", " fill=\"#777777\"");
@@ -429,9 +434,9 @@ void Heading(Svg& svg, const Network& net) {
            converged ? " font-size=\"14\"" : " font-size=\"14\" fill=\"#c0392b\"");
 }
 
-}  // namespace
 
-std::string SvgPicture(const Network& net) {
+template <typename Net>
+std::string Picture(const Net& net) {
   Svg svg;
   Heading(svg, net);
   VoltageBand(svg, net);
@@ -439,5 +444,11 @@ std::string SvgPicture(const Network& net) {
   ConvergenceBand(svg, net);
   return svg.Finish();
 }
+
+}  // namespace
+
+std::string SvgPicture(const Network& net) { return Picture(net); }
+
+std::string SvgPicture(const LargeNetwork& net) { return Picture(net); }
 
 }  // namespace tevo

@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "network/large_network.h"
 #include "network/network.h"
 
 namespace tevo {
 
 // Every bus bar is a rect of class "bus-bar", every link bar one of class
-// "link-bar"; a value that is not finite gets no bar.
+// "link-bar"; a value that is not finite gets no bar. Of either set of
+// tables.
 std::string SvgPicture(const Network& net);
+std::string SvgPicture(const LargeNetwork& net);
 
 }  // namespace tevo

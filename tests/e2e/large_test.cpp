@@ -1,6 +1,6 @@
 // tevo --large: the real binaries on a case beyond the fixed tables, on a
-// small case against the default run, and on counts it must refuse before it
-// allocates anything.
+// small case against the default run, on counts it must refuse before it
+// allocates anything, and with the result files.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,8 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "network/complex.h"
+#include "network/large_network.h"
+#include "report/json_results.h"
+#include "support/bits.h"
+#include "support/csv_reader.h"
 #include "support/fixtures.h"
+#include "support/json.h"
 #include "support/run_tevo.h"
+#include "support/solve_case.h"
 #include "support/text_lines.h"
 
 namespace tevo::testing {
@@ -123,22 +136,84 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NBUS 9000000 N\r\nNLINK 9000000\r\n", "ulimit -v 400000",
                 "Not enough memory for the network matrices.", ""}));
 
-// The result files are of the fixed tables only: asked for with --large, the
-// run stops before it starts, as for any usage error.
-TEST(Large, RefusesTheResultFiles) {
+// The result files of a converted case beyond the fixed tables: the JSON is
+// the solver's doubles, as an in-process solve of the same table gives them,
+// and agrees with the independent solution; the CSV holds the same values;
+// the picture has a bar for every bus and every link.
+class LargeResultFiles : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LargeResultFiles, AreWrittenAndAgreeWithTheReference) {
+  const std::string source = GetParam() + ".m";
+  std::string name = GetParam();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const nlohmann::json ref = ReadJson(std::filesystem::path(TEVO_TEST_DATA) / "large" / (name + ".json"));
   ScratchDir dir;
-  dir.Write("SAMPLE.PRN", SampleText());
-  for (const char* option : {"--json", "--csv", "--svg"}) {
-    const RunResult run = RunTevo({"--large", option, "SAMPLE"}, dir.Path());
-    EXPECT_EQ(run.exitCode, 2) << option;
-    EXPECT_EQ(run.out, "") << option;
-    EXPECT_EQ(run.err,
-              "The result files (--json, --csv, --svg) are not written for --large cases. Try "
-              "\"tevo --help\".\n")
-        << option;
-    EXPECT_EQ(dir.List(), Names{"SAMPLE.PRN"}) << option;
+  dir.Write(source, ReadFile(std::filesystem::path(TEVO_TEST_DATA) / "import" / source));
+  RunOptions importer;
+  importer.program = TEVO_IMPORTER;
+  ASSERT_EQ(RunTevo({"--large", source}, dir.Path(), importer).exitCode, 0);
+
+  const RunResult run = RunTevo({"-q", "--large", "--json", "--csv", "--svg", name}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.List(), (Names{name + "-BUSES.CSV", name + "-LINKS.CSV", name + ".JSON",
+                               name + ".PRN", name + ".SOL", name + ".SVG", source}));
+
+  LargeNetwork net;
+  SolveCaseText(net, dir.Read(name + ".PRN"));
+  const std::string text = dir.Read(name + ".JSON");
+  EXPECT_EQ(text, JsonResults(net, name + ".PRN"));
+  const nlohmann::json doc = nlohmann::json::parse(text);
+  EXPECT_EQ(doc["case"]["bus_count"], ref["nbus"]);
+  EXPECT_EQ(doc["case"]["swing_bus"], ref["swing"]);
+  EXPECT_EQ(doc["solution"]["converged"], true);
+  const auto& buses = doc["buses"];
+  ASSERT_EQ(buses.size(), ref["buses"].size());
+  for (std::size_t k = 0; k < buses.size(); ++k) {
+    const auto& bus = buses[k];
+    const auto& want = ref["buses"][k];
+    const int n = static_cast<int>(k + 1);
+    const std::string at = "bus " + std::to_string(n);
+    EXPECT_EQ(bus["type"], want["type"]) << at;
+    EXPECT_TRUE(SameBits(bus["vm"].get<double>(), ComplexAbs(net.V[n]))) << at;
+    EXPECT_TRUE(SameBits(bus["p"].get<double>(), net.Pcalc[n])) << at;
+    EXPECT_NEAR(bus["vm"].get<double>(), want["Vm"].get<double>(), 1e-8) << at;
+    EXPECT_NEAR(std::remainder(bus["va_deg"].get<double>() - want["Va"].get<double>(), 360.0),
+                0.0, 1e-6)
+        << at;
+    EXPECT_NEAR(bus["p"].get<double>(), want["P"].get<double>(), 1e-8) << at;
+    EXPECT_NEAR(bus["q"].get<double>(), want["Q"].get<double>(), 1e-8) << at;
   }
+  ASSERT_EQ(doc["links"].size(), static_cast<std::size_t>(net.NLink));
+
+  // The CSV: the JSON's values, field by field.
+  const auto busRows = ReadCsv(dir.Read(name + "-BUSES.CSV"));
+  const auto linkRows = ReadCsv(dir.Read(name + "-LINKS.CSV"));
+  ASSERT_EQ(busRows.size(), buses.size() + 1);
+  ASSERT_EQ(linkRows.size(), doc["links"].size() + 1);
+  for (std::size_t k = 0; k < buses.size(); ++k) {
+    EXPECT_EQ(std::stod(busRows[k + 1][3]), buses[k]["vm"].get<double>()) << "bus " << k + 1;
+    EXPECT_EQ(std::stod(busRows[k + 1][4]), buses[k]["va_deg"].get<double>()) << "bus " << k + 1;
+  }
+  for (std::size_t l = 0; l < doc["links"].size(); ++l) {
+    EXPECT_EQ(std::stod(linkRows[l + 1][11]), doc["links"][l]["mva"].get<double>())
+        << "link " << l + 1;
+  }
+
+  const std::string svg = dir.Read(name + ".SVG");
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<rect class=\"bus-bar\""), buses.size());
+  EXPECT_EQ(count("<rect class=\"link-bar\""), doc["links"].size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Import, LargeResultFiles,
+                         ::testing::Values("case57", "case69", "case118", "case141", "case300"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace tevo::testing
