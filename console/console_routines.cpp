@@ -35,17 +35,22 @@ std::string TextWithName(std::string_view before, std::string_view name, std::st
   return text;
 }
 
-void CheckIo(Console& console, int code, bool& ok, std::string_view before,
-             std::string_view name, std::string_view after) {
-  ok = true;
-  if (code == 0) return;
+std::string IoErrorText(int code, std::string_view before, std::string_view name,
+                        std::string_view after) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%3d", code);
   const std::string_view marker = "...IO Error #";
   std::string message = TextWithName(before, name, after, marker.size() + std::strlen(digits));
   message.append(marker).append(digits);
+  return message;
+}
+
+void CheckIo(Console& console, int code, bool& ok, std::string_view before,
+             std::string_view name, std::string_view after) {
+  ok = true;
+  if (code == 0) return;
   ok = false;
-  console.WriteError(message);
+  console.WriteError(IoErrorText(code, before, name, after));
 }
 
 void CheckIo(Console& console, int code, bool& ok, std::string_view text) {

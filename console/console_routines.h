@@ -28,6 +28,11 @@ void CheckIo(Console& console, int code, bool& ok, std::string_view text);
 void CheckIo(Console& console, int code, bool& ok, std::string_view before,
              std::string_view name, std::string_view after);
 
+// The message CheckIo shows for a nonzero code (without bell and line ends),
+// for a caller that adds lines to it.
+std::string IoErrorText(int code, std::string_view before, std::string_view name = {},
+                        std::string_view after = {});
+
 // before + name + after, the name cut so that the whole and room characters
 // more fit in 255.
 std::string TextWithName(std::string_view before, std::string_view name, std::string_view after,

@@ -205,7 +205,13 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
     return options.large ? RunCase<LargeNetwork>(options, screen, report, clock)
                          : RunCase<Network>(options, screen, report, clock);
   } catch (...) {
-    screen.ShowWarnings();  // before the stop's message
+    // The warnings come before the stop's message. A standard output that
+    // cannot be written must not replace that message: it fails again once
+    // the message is out.
+    try {
+      screen.ShowWarnings();
+    } catch (const RunStop&) {
+    }
     throw;
   }
 }

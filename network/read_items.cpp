@@ -136,18 +136,25 @@ double ReadNumber(InputText& in, Console& console, ItemName name) {
   in.BeginItem(name);
   if (in.AtEnd()) return 0.0;
   std::string text;
+  std::size_t length = 0;
   while (!in.AtEnd() && !IsBlank(in.Peek())) {
     if (text.size() < MaxNumberText) text.push_back(in.Peek());
+    ++length;
     in.Advance();
   }
   in.EndItem();
   const std::optional<double> value = NumberValue(text);
-  bool ok = true;
-  CheckIo(console, value ? 0 : InvalidNumericFormat, ok,
-          "Error reading a number. Check input data file.");
-  if (!ok) {
-    console.WriteErrorLine(in.Locate(in.LastItem()));
-    throw RunStop("");  // the message is already on the console
+  if (!value) {
+    // One message with its location: standard error gets all of it even when
+    // standard output can no longer be written.
+    throw RunStop(IoErrorText(InvalidNumericFormat,
+                              "Error reading a number. Check input data file.") +
+                  "\n" + in.Locate(in.LastItem()));
+  }
+  if (length > MaxNumberText) {
+    console.Warn("Warning: a number of " + std::to_string(length) +
+                 " characters is read from its first " + std::to_string(MaxNumberText) + ".\n" +
+                 in.Locate(in.LastItem()));
   }
   return *value;
 }

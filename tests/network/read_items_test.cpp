@@ -14,8 +14,9 @@ namespace {
 
 using testing::MemoryDevice;
 
+// The stop's message, with the location on its second line.
 const std::string NumberError =
-    "\a\nError reading a number. Check input data file....IO Error #106\n";
+    "Error reading a number. Check input data file....IO Error #106\n";
 
 struct NumberCase {
   const char* text;
@@ -67,12 +68,13 @@ TEST(ReadNumber, MalformedTextsAreErrorsWithCode106) {
       ReadNumber(in, console);
       ADD_FAILURE() << "accepted: " << text;
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.Message(), "") << text;  // already shown
       EXPECT_EQ(stop.ExitCode(), ExitFailure) << text;
       // The message, then where the number is (an unnamed item here).
-      ASSERT_EQ(device.err.substr(0, NumberError.size()), NumberError) << text;
-      EXPECT_EQ(device.err.substr(NumberError.size()).rfind("  line 1, item 1: \"", 0), 0u)
-          << device.err;
+      const std::string& message = stop.Message();
+      ASSERT_EQ(message.substr(0, NumberError.size()), NumberError) << text;
+      EXPECT_EQ(message.substr(NumberError.size()).rfind("  line 1, item 1: \"", 0), 0u)
+          << message;
+      EXPECT_EQ(device.err, "") << text;  // the driver shows the message
     }
   }
 }
@@ -117,7 +119,10 @@ TEST(ReadNumber, OnlyTheFirst64CharactersAreConverted) {
   InputText in(first64 + "x99 5");
   EXPECT_EQ(ReadNumber(in, console), 1e-62);
   EXPECT_EQ(ReadNumber(in, console), 5.0);  // the whole run was consumed
-  EXPECT_EQ(device.err, "");
+  // The cut is told, with where the number is.
+  console.ShowWarnings();
+  EXPECT_EQ(device.err, "Warning: a number of 67 characters is read from its first 64.\n"
+                        "  line 1, item 1: \"" + first64.substr(0, 40) + "\"\n");
 
   // The exponent beyond the 64th character is cut off too.
   InputText cut(std::string(63, '1') + "E99");
@@ -126,9 +131,9 @@ TEST(ReadNumber, OnlyTheFirst64CharactersAreConverted) {
   try {
     ReadNumber(cut, console2);  // "111...1E" is not a number
     ADD_FAILURE() << "accepted";
-  } catch (const RunStop&) {
+  } catch (const RunStop& stop) {
     // The location quotes the text as written, cut at 40 characters.
-    EXPECT_EQ(device2.err, NumberError + "  line 1, item 1: \"" + std::string(40, '1') + "\"\n");
+    EXPECT_EQ(stop.Message(), NumberError + "  line 1, item 1: \"" + std::string(40, '1') + "\"");
   }
 }
 
@@ -216,8 +221,12 @@ TEST(InputText, ItemsAreCountedPerRowAndLocatedByLineWhateverTheLineEnd) {
   in.SkipLine();
   in.SkipLine();
   EXPECT_EQ(ReadWord(in, {"name of bus", 7}), "f");
-  EXPECT_THROW(ReadNumber(in, console, {"P of bus", 7}), RunStop);
-  EXPECT_EQ(device.err, NumberError + "  CASE1.PRN line 7, item 2 (P of bus 7): \"2,5\"\n");
+  try {
+    ReadNumber(in, console, {"P of bus", 7});
+    ADD_FAILURE() << "accepted";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.Message(), NumberError + "  CASE1.PRN line 7, item 2 (P of bus 7): \"2,5\"");
+  }
   // A number that finds the end of the file is there, not on a line.
   ReadNumber(in, console, {"Q of bus", 7});
   EXPECT_TRUE(in.LastItem().atEnd);

@@ -1,0 +1,210 @@
+// The real binary against what its surroundings can do to it: names at the
+// length limit, a report that is the input under another name, an earlier
+// report's permissions, names that hold terminal controls, numbers longer
+// than the reader converts, and a standard output that cannot be written
+// when the input is wrong.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/run_tevo.h"
+
+namespace tevo::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+RunOptions ClosedStdin() {
+  RunOptions options;
+  options.closedStdin = true;
+  return options;
+}
+
+// The sample with one piece of its text replaced.
+std::string SampleWith(const std::string& from, const std::string& to) {
+  std::string text = SampleText();
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// Names of 255 characters with the extension are used whole; a longer one
+// would be cut, and cut it may name the input itself, so it is refused
+// before any file is touched.
+TEST(Environment, ACaseNameIsUsedWholeOrRefused) {
+  const struct {
+    std::size_t length;  // of the argument
+    bool runs;
+  } cases[] = {{251, true}, {252, false}, {254, false}, {300, false}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::string argument(c.length, 'C');
+    // The longest input name the folder can hold, which the cut names
+    // would reach.
+    const std::string input = argument.substr(0, 251) + ".PRN";
+    dir.Write(input, SampleText());
+    const RunResult run = RunTevo({argument}, dir.Path(), ClosedStdin());
+    if (c.runs) {
+      EXPECT_EQ(run.exitCode, 0) << c.length << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(dir.List(), (Names{argument + ".PRN", argument + ".SOL"}));
+      EXPECT_NE(dir.Read(argument + ".SOL").find("Solution Found in"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << c.length;
+    const std::string name = argument + ".PRN";
+    EXPECT_EQ(run.err.rfind("\a\nCase name too long: " + argument.substr(0, 100), 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" would have " + std::to_string(name.size()) +
+                           " characters, at most 255.\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.List(), Names{input}) << c.length;
+    EXPECT_EQ(dir.Read(input), SampleText()) << c.length;
+  }
+}
+
+// A typed extension is a name of its own: 255 characters of it are read
+// even where CASE.PRN.PRN could not be formed.
+TEST(Environment, ALongNameWithItsExtensionTypedIsRead) {
+  ScratchDir dir;
+  const std::string base(251, 'c');
+  dir.Write(base + ".prn", SampleText());
+  const RunResult run = RunTevo({base + ".prn"}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(dir.List(), (Names{std::string(251, 'C') + ".SOL", base + ".prn"}));
+}
+
+// The report's name that leads to the input file (a second hard link, or a
+// symbolic link) is refused at the start, and the input stays as it was.
+TEST(Environment, TheReportNeverReplacesTheInput) {
+  for (const bool hard : {true, false}) {
+    ScratchDir dir;
+    dir.Write("CASE1.PRN", SampleText());
+    const std::filesystem::path input = dir.Path() / "CASE1.PRN";
+    const std::filesystem::path report = dir.Path() / "CASE1.SOL";
+    if (hard) {
+      std::filesystem::create_hard_link(input, report);
+    } else {
+      std::filesystem::create_symlink("CASE1.PRN", report);
+    }
+    const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
+    EXPECT_EQ(run.exitCode, 1) << hard;
+    EXPECT_EQ(run.err, "\a\nCannot Create Output File: CASE1.SOL is the input file.\n") << hard;
+    EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"})) << hard;
+    EXPECT_EQ(dir.Read("CASE1.PRN"), SampleText()) << hard;
+    EXPECT_EQ(std::filesystem::is_symlink(report), !hard);
+  }
+}
+
+// A rewrite keeps what the user set on the earlier report: its permission
+// bits, and its owner and group where the program may set them.
+TEST(Environment, ARewriteKeepsTheEarlierReportsPermissions) {
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", SampleText());
+  dir.Write("CASE1.SOL", "earlier");
+  const std::filesystem::path report = dir.Path() / "CASE1.SOL";
+  ASSERT_EQ(::chmod(report.c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(report.c_str(), 65534, 65534), 0);
+  }
+  RunOptions options = ClosedStdin();
+  options.shellPrefix = "umask 022";
+  const RunResult run = RunTevo({"case1"}, dir.Path(), options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(dir.Read("CASE1.SOL").find("Solution Found in"), std::string::npos);
+  EXPECT_EQ(ModeOf(report), 0600u);
+  struct stat info {};
+  ASSERT_EQ(::stat(report.c_str(), &info), 0);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+
+  // A new report has the umask's mode.
+  ScratchDir fresh;
+  fresh.Write("CASE1.PRN", SampleText());
+  ASSERT_EQ(RunTevo({"case1"}, fresh.Path(), options).exitCode, 0);
+  EXPECT_EQ(ModeOf(fresh.Path() / "CASE1.SOL"), 0644u);
+}
+
+// Escape sequences in a name reach neither the terminal nor standard error
+// as controls; the report keeps the bytes as read.
+TEST(Environment, ControlBytesInNamesAreShownVisibly) {
+  ScratchDir dir;
+  const std::string title = "B\x1b]0;T\x07";
+  dir.Write("CASE1.PRN", SampleWith("L Bus_4  ", "L " + title + "  "));
+  const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+  EXPECT_NE(run.out.find("B\\x1b]0;T\\x07"), std::string::npos);
+  EXPECT_NE(dir.Read("CASE1.SOL").find(title), std::string::npos);
+
+  // In a message: the name of the case itself.
+  const std::string name = "x\x1b[2J";
+  const RunResult missing = RunTevo({name}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "\a\nFile X\\x1b[2J.PRN Not Found...IO Error #  2\n");
+}
+
+// A number longer than the reader converts is read from its first 64
+// characters, as the format says, and the user is told where it is.
+TEST(Environment, ANumberCutToItsFirst64CharactersIsWarnedOf) {
+  ScratchDir dir;
+  const std::string digits = "123" + std::string(65, '0');  // 68 characters, 1.23E67
+  dir.Write("CASE1.PRN", SampleWith("-0.7    -0.7       (MW", "-0.7    " + digits + " (MW"));
+  const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(run.err.rfind("Warning: a number of 68 characters is read from its first 64.\n"
+                          "  CASE1.PRN line 8, item 4 (Q of bus 4): \"" +
+                              digits.substr(0, 40) + "\"\n",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_TRUE(dir.Exists("CASE1.SOL"));
+}
+
+// An input error's message, with its location, goes out whole even when
+// standard output cannot be written (before, the output's failure took its
+// place).
+TEST(Environment, AnInputErrorIsShownWhenTheOutputCannotBeWritten) {
+  const struct {
+    const char* what;
+    bool brokenPipe;
+    std::string shellPrefix;
+  } cases[] = {
+      {"closed pipe", true, ""},
+      {"full device", false, "exec >/dev/full"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("BAD.PRN", "NBUS 6 N\r\nNLINKS x\r\n");
+    RunOptions options = ClosedStdin();
+    options.brokenPipeStdout = c.brokenPipe;
+    options.shellPrefix = c.shellPrefix;
+    const RunResult run = RunTevo({"bad"}, dir.Path(), options);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.err,
+              "\a\nError reading a number. Check input data file....IO Error #106\n"
+              "  BAD.PRN line 2, item 2 (number of links): \"x\"\n")
+        << c.what;
+    EXPECT_EQ(dir.List(), Names{"BAD.PRN"}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tevo::testing
