@@ -52,8 +52,9 @@ for program in "${programs[@]}"; do
 done
 
 # The installed tevo and the built one on the same case, from folders of the
-# same name: the same console text, exit code and report, the heading's time
-# of day aside.
+# same name: the same console text, exit code and report, the heading aside
+# (in the report and in the console's copy of it), whose clock may have moved
+# on a second between the two runs.
 for side in installed built; do
   mkdir -p "$scratch/$side/case"
   cp "$prefix/share/doc/tevo/examples/SAMPLE.PRN" "$scratch/$side/case/"
@@ -62,8 +63,10 @@ tevo_installed=$prefix/bin/tevo tevo_built=$build/tevo
 for side in installed built; do
   program=tevo_$side
   status=0
-  (cd "$scratch/$side" && "${!program}" case/sample </dev/null >stdout 2>stderr) || status=$?
+  (cd "$scratch/$side" && "${!program}" case/sample </dev/null >console 2>stderr) || status=$?
   echo "$status" >"$scratch/$side/status"
+  grep -v '^   AC LOAD OUTPUT: ' "$scratch/$side/console" >"$scratch/$side/stdout" ||
+    fail "$side tevo wrote nothing on standard output"
   grep -v '^   AC LOAD OUTPUT: ' "$scratch/$side/case/SAMPLE.SOL" >"$scratch/$side/report" ||
     fail "$side tevo wrote no report"
 done
