@@ -35,9 +35,8 @@ class RunStop : public std::runtime_error {
 
 // The arithmetic stop: a divisor that is exactly zero. Numerical routines call
 // it instead of producing an infinity or a NaN.
-[[noreturn]] inline void DivisionByZeroStop() {
-  throw RunStop("Run-time error: division by zero.");
-}
+inline constexpr const char* DivisionByZeroText = "Run-time error: division by zero.";
+[[noreturn]] inline void DivisionByZeroStop() { throw RunStop(DivisionByZeroText); }
 
 // The run-time I/O stop: a console write, or another operation that has no
 // worded message of its own, failed with the operating system's code.

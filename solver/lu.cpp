@@ -7,11 +7,26 @@
 
 namespace tevo {
 
-void SingularMatrixStop(Console& console) {
+void SingularMatrixStop(Console& console, std::string_view detail) {
   if (console.WhereX() != 1) console.WriteLn();  // a line of its own, not after "Newton Step n"
   console.WriteLine("pause in LUDCMP - singular matrix");
   console.ReadLine();
-  DivisionByZeroStop();
+  if (detail.empty()) DivisionByZeroStop();
+  throw RunStop(std::string(DivisionByZeroText) + "\n" + std::string(detail));
+}
+
+int EmptyRow(const JacobianMatrix& a, int n) {
+  std::vector<bool> filled(static_cast<std::size_t>(n) + 1, false);
+  for (int j = 1; j <= n; ++j) {
+    const double* column = a.Column(j);
+    for (int i = 1; i <= n; ++i) {
+      if (column[i] != 0.0) filled[static_cast<std::size_t>(i)] = true;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (!filled[static_cast<std::size_t>(i)]) return i;
+  }
+  return 0;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "network/network.h"
 #include "platform/console.h"
@@ -15,8 +16,12 @@ using PivotTable = std::array<int, MaxEq + 1>;     // indexed from 1
 using EquationVector = std::array<double, MaxEq + 1>;  // indexed from 1
 
 // "pause in LUDCMP - singular matrix" on a line of its own, a wait for Enter,
-// then the division-by-zero stop.
-[[noreturn]] void SingularMatrixStop(Console& console);
+// then the division-by-zero stop; detail, when given, is one more line of the
+// stop's message, saying why.
+[[noreturn]] void SingularMatrixStop(Console& console, std::string_view detail = {});
+
+// The first row 1..n of a with no nonzero entry, or 0.
+int EmptyRow(const JacobianMatrix& a, int n);
 
 // Factorises the leading n x n block in place and returns the parity of the
 // row exchanges (1.0 or -1.0). A row of zeros shows "pause in LUDCMP -

@@ -24,6 +24,7 @@ class DenseEngine {
     LUDCMP(net_.Jacobian, numEq, pivotOrder_, console);
     LUSOLVE(net_.Jacobian, numEq, pivotOrder_, rhs);
   }
+  int EmptyRow() const { return tevo::EmptyRow(net_.Jacobian, NumEquations(net_)); }
   void ComputeResults() { tevo::ComputeResults(net_, pattern_); }
 
  private:

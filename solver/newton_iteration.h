@@ -3,6 +3,8 @@
 //   NewRhs()              a vector indexed from 1 with room for every equation;
 //   EvaluateInjections()  Pcalc and Qcalc of the present Vmag and Vang;
 //   BuildJacobian()       the Newton matrix of the present voltages;
+//   EmptyRow()            the first row of the Newton matrix with no nonzero
+//                         entry, or 0;
 //   Solve(console, rhs)   rhs[1..NumEq] := the solution of J x = rhs, a
 //                         singular matrix ending the run;
 //   ComputeResults()      everything the report shows, from V.
@@ -13,8 +15,10 @@
 
 #include "console/run_stop.h"
 #include "network/angles.h"
+#include "network/input_location.h"
 #include "network/settings.h"
 #include "platform/console.h"
+#include "solver/lu.h"
 #include "solver/newton_system.h"
 
 namespace tevo {
@@ -40,6 +44,17 @@ double MismatchSum(const Net& net) {
     total = total + d * d;
   }
   return total;
+}
+
+// The line that says which equation of the Newton matrix has no entry.
+template <typename Net>
+std::string EmptyRowText(const Net& net, int row) {
+  const bool p = row <= net.NBus - 1;
+  const int position = p ? row + 1 : row - (net.NBus - 1) + net.NumGen + 1;
+  const int k = net.BusOrder[position];
+  return std::string("  the Newton matrix has no entry in the row of the ") + (p ? "P" : "Q") +
+         " equation of bus " + std::to_string(k) + " (" +
+         VisibleText(net.BusName[k], net.BusName[k].size()) + ")";
 }
 
 template <typename Net>
@@ -178,9 +193,19 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
       continue;
     }
 
+    net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
+    // A case solved before its first step is accepted as it is: its matrix
+    // need not be factorisable (a bus reached only through a resistive link
+    // has an empty row at the flat start).
+    if (net.NewtonIter == 1 && net.ConvergeNorm <= Tol) {
+      net.StepNorm.push_back(net.ConvergeNorm);
+      break;
+    }
+    if (const int row = engine.EmptyRow(); row != 0) {
+      SingularMatrixStop(console, EmptyRowText(net, row));
+    }
     engine.Solve(console, rhs);
 
-    net.ConvergeNorm = std::sqrt(net.ConvergeNorm) / n;
     net.StepNorm.push_back(net.ConvergeNorm);
 
     // The full correction is tried first only near the solution and while

@@ -1,8 +1,8 @@
 // The real binary against what its surroundings can do to it: names at the
 // length limit, a report that is the input under another name, an earlier
 // report's permissions, names that hold terminal controls, numbers longer
-// than the reader converts, and a standard output that cannot be written
-// when the input is wrong.
+// than the reader converts, a standard output that cannot be written when
+// the input is wrong, and a case that is solved before its first step.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +204,29 @@ TEST(Environment, AnInputErrorIsShownWhenTheOutputCannotBeWritten) {
         << c.what;
     EXPECT_EQ(dir.List(), Names{"BAD.PRN"}) << c.what;
   }
+}
+
+// A generator bus reached only through a resistive link, in a case that is
+// solved at its start: the empty row of the first Newton matrix does not
+// matter, the start is the solution (before, a singular-matrix stop).
+TEST(Environment, ACaseSolvedAtItsStartIsReportedAsSolved) {
+  ScratchDir dir;
+  dir.Write("CASE1.PRN",
+            "NBUS 2 N\r\nNLINK 1\r\nResistive\r\n1 1.0 0\r\nL Swing 0 0\r\nG Gen 0 1.0\r\n"
+            "Link_1 1 2 0.1 0 0\r\n");
+  const RunResult run = RunTevo({"case1"}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find("singular"), std::string::npos);
+  const std::string report = dir.Read("CASE1.SOL");
+  EXPECT_NE(report.find("Solution Found in       1 Newton Iterations \r\n"
+                        "The Converge norm is  0.0000000000E+00\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("   2        Gen         0         0    1.0000         0         0         0"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"}));
 }
 
 }  // namespace
