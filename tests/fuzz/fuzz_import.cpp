@@ -16,6 +16,7 @@
 #include "importer/import_failure.h"
 #include "importer/matpower_reader.h"
 #include "importer/prn_text.h"
+#include "network/large_network.h"
 #include "network/reader.h"
 #include "support/bits.h"
 #include "support/memory_device.h"
@@ -30,9 +31,11 @@ void Require(bool promise) {
   if (!promise) std::abort();
 }
 
-// The table read back by the program's reader holds the mapped case.
+// The table read back by the program's reader holds the mapped case: the
+// fixed tables' reader up to their size, the large tables' one beyond it.
+template <typename Tables>
 void CheckReadBack(const PrnCase& prn, const std::string& text) {
-  auto net = std::make_unique<Network>();
+  auto net = std::make_unique<Tables>();
   testing::MemoryDevice device;
   Console console(device);
   InputText in(text);
@@ -73,7 +76,11 @@ void Convert(const SourceCase& c) {
     return;
   }
   const PrnCase& prn = conversion.prn;
-  if (prn.buses.size() <= MaxBus && prn.links.size() <= MaxLink) CheckReadBack(prn, text);
+  if (prn.buses.size() <= MaxBus && prn.links.size() <= MaxLink) {
+    CheckReadBack<Network>(prn, text);
+  } else {
+    CheckReadBack<LargeNetwork>(prn, text);
+  }
 }
 
 }  // namespace
