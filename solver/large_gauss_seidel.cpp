@@ -15,8 +15,8 @@ class SparseUpdates {
   void UpdateGen(int p, double alpha) { UpdateGenBusOver(net_, p, SparseRow{terms_}, alpha); }
   void UpdateLoad(int p, double alpha) { UpdateLoadBusOver(net_, p, SparseRow{terms_}, alpha); }
   void ComputeResults() {
-    AngleFunctions trig(terms_);
-    tevo::ComputeResults(net_, terms_, trig);
+    RectangularVoltages v(net_);
+    tevo::ComputeResults(net_, terms_, v);
   }
 
  private:

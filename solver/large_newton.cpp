@@ -17,17 +17,18 @@ class SparseEngine {
   explicit SparseEngine(LargeNetwork& net)
       : net_(net),
         terms_(FindSparseTerms(net)),
-        trig_(terms_),
+        voltages_(net),
         jacobianTrig_(terms_),
         jacobian_(FindJacobianPattern(net, terms_)),
         lu_(jacobian_) {}
 
   std::vector<double> NewRhs() const { return std::vector<double>(jacobian_.size + 1, 0.0); }
-  void EvaluateInjections() { ComputeInjections(net_, terms_, trig_); }
+  void EvaluateInjections() { ComputeInjections(net_, terms_, voltages_); }
   void BuildJacobian() { tevo::BuildJacobian(net_, terms_, jacobianTrig_, jacobian_); }
   void Solve(Console& console, std::vector<double>& rhs) {
     lu_.Factorise(jacobian_, console);
     lu_.Solve(rhs.data() + 1);
+    ToLayoutOrder(jacobian_, rhs.data() + 1);
   }
   int EmptyRow() const {
     std::vector<bool> filled(static_cast<std::size_t>(jacobian_.size), false);
@@ -39,12 +40,12 @@ class SparseEngine {
     }
     return 0;
   }
-  void ComputeResults() { tevo::ComputeResults(net_, terms_, trig_); }
+  void ComputeResults() { tevo::ComputeResults(net_, terms_, voltages_); }
 
  private:
   LargeNetwork& net_;
   const SparseTerms terms_;
-  AngleFunctions trig_;
+  RectangularVoltages voltages_;
   AngleFunctions jacobianTrig_;
   SparseJacobian jacobian_;
   SparseLU lu_;

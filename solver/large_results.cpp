@@ -4,9 +4,9 @@
 
 namespace tevo {
 
-void ComputeResults(LargeNetwork& net, const SparseTerms& terms, AngleFunctions& trig) {
+void ComputeResults(LargeNetwork& net, const SparseTerms& terms, RectangularVoltages& v) {
   PolarVoltages(net);
-  ComputeInjections(net, terms, trig);
+  ComputeInjections(net, terms, v);
   SwingInjection(net, SparseRow{terms});
   LossesFlowsAndCurrents(net);
 }

@@ -7,6 +7,6 @@
 
 namespace tevo {
 
-void ComputeResults(LargeNetwork& net, const SparseTerms& terms, AngleFunctions& trig);
+void ComputeResults(LargeNetwork& net, const SparseTerms& terms, RectangularVoltages& v);
 
 }  // namespace tevo

@@ -1,5 +1,7 @@
 #include "solver/sparse_jacobian.h"
 
+#include <algorithm>
+
 #include "solver/linked_injections.h"
 #include "solver/newton_system.h"
 #include "solver/row_derivatives.h"
@@ -34,16 +36,30 @@ SparseJacobian FindJacobianPattern(const LargeNetwork& net, const SparseTerms& t
       J.row.push_back(QEquationRow(net, p) - 1);
     }
   };
-  for (int q = FirstLoadPosition(net); q <= net.NBus; ++q) {
-    addColumn(q, J.slotPV, J.slotQV);
-    J.columnStart[MagnitudeColumn(net, q)] = static_cast<int>(J.row.size());
-  }
+  // The angle of each position's bus first, then its magnitude, so that
+  // column j is the unknown of the bus whose equation is row j and the
+  // pattern is symmetric: the ordering then keeps the fill-in low.
+  int column = 0;
   for (int q = 2; q <= net.NBus; ++q) {
     addColumn(q, J.slotPA, J.slotQA);
-    J.columnStart[AngleColumn(net, q)] = static_cast<int>(J.row.size());
+    J.columnStart[++column] = static_cast<int>(J.row.size());
   }
+  for (int q = FirstLoadPosition(net); q <= net.NBus; ++q) {
+    addColumn(q, J.slotPV, J.slotQV);
+    J.columnStart[++column] = static_cast<int>(J.row.size());
+  }
+  J.angleColumns = net.NBus - 1;
   J.value.assign(J.row.size(), 0.0);
   return J;
+}
+
+int LayoutColumn(const SparseJacobian& J, int j) {
+  const int magnitudes = J.size - J.angleColumns;
+  return j < J.angleColumns ? magnitudes + j + 1 : j - J.angleColumns + 1;
+}
+
+void ToLayoutOrder(const SparseJacobian& J, double* x) {
+  std::rotate(x, x + J.angleColumns, x + J.size);
 }
 
 void BuildJacobian(const LargeNetwork& net, const SparseTerms& terms, AngleFunctions& trig,

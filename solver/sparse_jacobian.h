@@ -12,6 +12,7 @@ namespace tevo {
 
 struct SparseJacobian {
   int size = 0;                  // NumEq
+  int angleColumns = 0;          // NBus - 1: the angles' columns come first
   std::vector<int> columnStart;  // size + 1 entries, from 0
   std::vector<int> row;          // row of each entry, from 0, increasing in a column
   std::vector<double> value;
@@ -24,6 +25,14 @@ struct SparseJacobian {
   std::vector<int> slotPA;
   std::vector<int> slotQA;
 };
+
+// Its columns are the unknowns in the order of the rows' buses: the angle of
+// each position 2..NBus, then the magnitude of each load position (the
+// layout has the magnitudes first). LayoutColumn gives the layout's column
+// (from 1) of column j (from 0), and ToLayoutOrder puts a solution x[0..size
+// - 1] into the layout's order.
+int LayoutColumn(const SparseJacobian& J, int j);
+void ToLayoutOrder(const SparseJacobian& J, double* x);
 
 SparseJacobian FindJacobianPattern(const LargeNetwork& net, const SparseTerms& terms);
 

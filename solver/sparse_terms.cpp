@@ -1,9 +1,10 @@
 #include "solver/sparse_terms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
-#include "solver/linked_injections.h"
+#include "network/angles.h"
 
 namespace tevo {
 
@@ -54,9 +55,25 @@ SparseTerms FindSparseTerms(const LargeNetwork& net) {
   return t;
 }
 
-void ComputeInjections(LargeNetwork& net, const SparseTerms& terms, AngleFunctions& trig) {
-  LinkedAngleFunctions(net, terms, trig.cosine, trig.sine);
-  SumLinkedInjections(net, terms, trig.cosine, trig.sine);
+void ComputeInjections(LargeNetwork& net, const SparseTerms& terms, RectangularVoltages& v) {
+  const int n = net.NBus;
+  for (int k = 1; k <= n; ++k) {
+    const double a = DegreesToRadians(net.Vang[k]);
+    v.re[k] = net.Vmag[k] * std::cos(a);
+    v.im[k] = net.Vmag[k] * std::sin(a);
+  }
+  for (int p = 1; p <= n; ++p) {
+    double currentRe = 0.0;
+    double currentIm = 0.0;
+    for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
+      const int m = terms.bus[e];
+      currentRe = currentRe + (terms.G[e] * v.re[m] - terms.B[e] * v.im[m]);
+      currentIm = currentIm + (terms.G[e] * v.im[m] + terms.B[e] * v.re[m]);
+    }
+    const int k = net.BusOrder[p];
+    net.Pcalc[k] = v.re[k] * currentRe + v.im[k] * currentIm;
+    net.Qcalc[k] = v.im[k] * currentRe - v.re[k] * currentIm;
+  }
 }
 
 }  // namespace tevo

@@ -47,8 +47,19 @@ struct AngleFunctions {
   std::vector<double> sine;
 };
 
-// Pcalc and Qcalc of every bus from Vmag, Vang and the terms; the functions
-// of the angles are left in trig.
-void ComputeInjections(LargeNetwork& net, const SparseTerms& terms, AngleFunctions& trig);
+// The bus voltages in rectangular form, by bus number, for the injections.
+struct RectangularVoltages {
+  explicit RectangularVoltages(const LargeNetwork& net)
+      : re(static_cast<std::size_t>(net.NBus) + 1), im(static_cast<std::size_t>(net.NBus) + 1) {}
+  std::vector<double> re;
+  std::vector<double> im;
+};
+
+// Pcalc and Qcalc of every bus from Vmag, Vang and the terms, as V_k
+// conj(sum of Y_km V_m) with the voltages in rectangular form: one cosine
+// and sine per bus rather than per linked pair, which the line search's
+// trials repeat some twenty times a step. The polar sums of the fixed
+// tables give the same values to rounding.
+void ComputeInjections(LargeNetwork& net, const SparseTerms& terms, RectangularVoltages& v);
 
 }  // namespace tevo

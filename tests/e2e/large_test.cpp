@@ -3,25 +3,27 @@
 // allocates anything, and with the result files.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "network/complex.h"
 #include "network/large_network.h"
+#include "network/settings.h"
 #include "report/json_results.h"
 #include "support/bits.h"
 #include "support/csv_reader.h"
 #include "support/fixtures.h"
 #include "support/json.h"
 #include "support/run_tevo.h"
+#include "support/sanitizer.h"
 #include "support/solve_case.h"
 #include "support/text_lines.h"
 
@@ -58,8 +60,9 @@ TEST(Large, SolvesTheConvertedNetworkAndWidensTheNumberColumns) {
 
   const std::string report = dir.Read("CASE118.SOL");
   EXPECT_NE(report.find("\r\n   118 Buses   186  Links\r\n"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(
-      report, std::regex("\r\nSolution Found in +[0-9]+ Newton Iterations \r\n")));
+  const std::size_t found = report.find("\r\nSolution Found in ");
+  ASSERT_NE(found, std::string::npos);
+  EXPECT_EQ(report.substr(found + 27, 21), " Newton Iterations \r\n");  // after 7 columns
   // Link 160 joins buses 100 and 101; bus 118's row and link 186's input row.
   EXPECT_NE(report.find("\r\n  160 100 101  Link_160  -0.16801   0.22918   0.17039  -0.25143"
                         "   0.29389\r\n"),
@@ -84,57 +87,88 @@ TEST(Large, SolvesTheConvertedNetworkAndWidensTheNumberColumns) {
   }
 }
 
-// A case the fixed tables hold gives, with --large, the report of the
-// default run: the values agree far below the printed digits.
-TEST(Large, ASmallCaseGivesTheDefaultReport) {
+// The lines of a report but its heading, and the norm it prints.
+struct ReportParts {
+  std::vector<std::string> lines;  // without the heading and the norm line
+  double norm = 0.0;
+};
+
+ReportParts Parts(const std::string& report) {
+  ReportParts parts;
+  for (const std::string& line : SplitCrLf(ReportBody(report))) {
+    constexpr std::string_view NormLine = "The Converge norm is ";
+    if (line.starts_with(NormLine)) {
+      parts.norm = std::stod(line.substr(NormLine.size()));
+    } else {
+      parts.lines.push_back(line);
+    }
+  }
+  return parts;
+}
+
+// The sample gives, with --large, the report of the default run: its values
+// agree far below the printed digits. Only the norm, printed to eleven digits
+// at some 1e-12, shows the rounding of the other engine. (Not every case is
+// so: the angle of a current that is zero but for rounding, at a bus without
+// an injection, is that of the rounding; the solver tests compare the two
+// engines' values.)
+TEST(Large, TheSampleGivesTheDefaultReport) {
   ScratchDir plain, large;
-  const std::string sample = SampleText();
-  plain.Write("SAMPLE.PRN", sample);
-  large.Write("SAMPLE.PRN", sample);
+  plain.Write("SAMPLE.PRN", SampleText());
+  large.Write("SAMPLE.PRN", SampleText());
   const RunResult a = RunTevo({"SAMPLE"}, plain.Path());
   const RunResult b = RunTevo({"--large", "SAMPLE"}, large.Path());
   EXPECT_EQ(a.exitCode, 0);
   EXPECT_EQ(b.exitCode, 0);
   EXPECT_EQ(b.err, a.err);
   EXPECT_EQ(Lines(b.out), Lines(a.out));
-  EXPECT_EQ(ReportBody(large.Read("SAMPLE.SOL")), ReportBody(plain.Read("SAMPLE.SOL")));
+  const ReportParts dense = Parts(plain.Read("SAMPLE.SOL"));
+  const ReportParts sparse = Parts(large.Read("SAMPLE.SOL"));
+  EXPECT_EQ(sparse.lines, dense.lines);
+  EXPECT_LE(sparse.norm, NewtonTol);
+  EXPECT_NEAR(sparse.norm, dense.norm, 1e-12);
   EXPECT_EQ(large.List(), plain.List());
 }
 
-struct Refusal {
-  const char* counts;  // the first two rows
-  const char* shell;   // commands run before the program
-  const char* message;
-  const char* location;  // the line after the message, if any
-};
+class LargeRefusal : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
-class LargeRefusal : public ::testing::TestWithParam<Refusal> {};
-
-// Counts beyond the large mode's cap, or beyond the memory the process may
-// take, stop with a worded message before the tables are allocated.
+// Counts beyond the large tables' cap stop with a worded message and the
+// count's location before anything is allocated.
 TEST_P(LargeRefusal, StopsBeforeAllocating) {
   ScratchDir dir;
-  dir.Write("BIG.PRN", std::string(GetParam().counts) + "Big\r\n1 1 0\r\n");
-  RunOptions options;
-  options.shellPrefix = GetParam().shell;
-  const RunResult run = RunTevo({"--large", "BIG"}, dir.Path(), options);
+  dir.Write("BIG.PRN", std::string(GetParam().first) + "Big\r\n1 1 0\r\n");
+  const RunResult run = RunTevo({"--large", "BIG"}, dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  const std::string location = GetParam().location;
-  EXPECT_EQ(run.err, std::string("\a\nFatal Error: ") + GetParam().message + "\n" +
-                         (location.empty() ? "" : location + "\n"));
   EXPECT_EQ(run.out.find("Output saved"), std::string::npos);
+  EXPECT_EQ(run.err, std::string("\a\nFatal Error: Problem has too many elements.\n") +
+                         GetParam().second + "\n");
   EXPECT_EQ(dir.List(), Names{"BIG.PRN"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, LargeRefusal,
-    ::testing::Values(
-        Refusal{"NBUS 10000001 N\r\nNLINK 1\r\n", "", "Problem has too many elements.",
-                "  BIG.PRN line 1, item 2 (number of buses): \"10000001\""},
-        Refusal{"NBUS 10 N\r\nNLINK 1E8\r\n", "", "Problem has too many elements.",
-                "  BIG.PRN line 2, item 2 (number of links): \"1E8\""},
-        Refusal{"NBUS 9000000 N\r\nNLINK 9000000\r\n", "ulimit -v 400000",
-                "Not enough memory for the network matrices.", ""}));
+    ::testing::Values(std::pair{"NBUS 10000001 N\r\nNLINK 1\r\n",
+                                "  BIG.PRN line 1, item 2 (number of buses): \"10000001\""},
+                      std::pair{"NBUS 10 N\r\nNLINK 1E8\r\n",
+                                "  BIG.PRN line 2, item 2 (number of links): \"1E8\""}));
+
+// Counts within the cap whose tables would not fit in the memory the process
+// may take stop the same way, before the tables are allocated: the check
+// needs no more memory than the limit allows.
+TEST(Large, CountsBeyondTheMemoryLimitStopBeforeAllocating) {
+#ifdef TEVO_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  ScratchDir dir;
+  dir.Write("BIG.PRN", "NBUS 9000000 N\r\nNLINK 9000000\r\nBig\r\n1 1 0\r\n");
+  RunOptions options;
+  options.shellPrefix = "ulimit -v 400000";
+  const RunResult run = RunTevo({"--large", "BIG"}, dir.Path(), options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "\a\nFatal Error: Not enough memory for the network matrices.\n");
+  EXPECT_EQ(dir.List(), Names{"BIG.PRN"});
+#endif
+}
 
 // The result files of a converted case beyond the fixed tables: the JSON is
 // the solver's doubles, as an in-process solve of the same table gives them,

@@ -7,14 +7,7 @@
 #include <string>
 
 #include "support/run_tevo.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TEVO_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TEVO_UNDER_ASAN 1
-#endif
-#endif
+#include "support/sanitizer.h"
 
 namespace tevo::testing {
 namespace {

@@ -108,8 +108,9 @@ TEST_P(SmallCase, SparseNewtonMatrixIsTheFullOne) {
   ASSERT_EQ(J.size, n);
   std::vector<std::vector<double>> unpacked(n + 1, std::vector<double>(n + 1, 0.0));
   std::vector<std::vector<bool>> inPattern(n + 1, std::vector<bool>(n + 1, false));
-  for (int c = 1; c <= n; ++c) {
-    for (int e = J.columnStart[c - 1]; e < J.columnStart[c]; ++e) {
+  for (int j = 0; j < n; ++j) {
+    const int c = LayoutColumn(J, j);
+    for (int e = J.columnStart[j]; e < J.columnStart[j + 1]; ++e) {
       ASSERT_FALSE(inPattern[J.row[e] + 1][c]) << "a duplicate entry";
       inPattern[J.row[e] + 1][c] = true;
       unpacked[J.row[e] + 1][c] = J.value[e];

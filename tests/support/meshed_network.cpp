@@ -61,12 +61,12 @@ MeshedCase GenerateMeshedCase(int buses, std::uint64_t seed, double linksPerBus)
   const int swing = d.Int(1, n);
   std::string text;
   Append(text, "NBUS      %d N\r\nNLINK     %zu\r\nMeshed%d\r\n", n, links.size(), n);
-  Append(text, "%d   %.4f   %.3f\r\n", swing, d.Uniform(1.0, 1.04), d.Uniform(-20.0, 20.0));
+  Append(text, "%d   %.4f   %.3f\r\n", swing, d.Uniform(1.0, 1.02), d.Uniform(-20.0, 20.0));
   double pending = 0.0;  // the load since the last generator
   for (int k = 1; k <= n; ++k) {
     if (k != swing && k % 3 == 0) {
-      Append(text, "G Bus_%d   %.6f   %.4f\r\n", k, pending * d.Uniform(0.996, 1.005),
-             d.Uniform(0.99, 1.04));
+      Append(text, "G Bus_%d   %.6f   %.4f\r\n", k, pending * d.Uniform(0.998, 1.002),
+             d.Uniform(1.0, 1.02));
       pending = 0.0;
     } else {
       const double p = d.Uniform(0.02, 0.1);

@@ -3,8 +3,10 @@
 // buses, each a random tree with further links inside (about 1.5 links per
 // bus in all), the clusters on a square grid with one or two links to each
 // neighbour. A generator at every third bus supplies the loads of the buses
-// before it, so power flows only a short way and the case solves. The same
-// seed and size give the same text on every build.
+// before it (to within 0.2 %), and all hold their |V| between 1.00 and 1.02,
+// so power flows only a short way, the swing bus supplies little more than
+// the losses, and the case solves at any size. The same seed and size give
+// the same text on every build.
 #pragma once
 
 #include <cstdint>
