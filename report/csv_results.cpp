@@ -44,10 +44,12 @@ std::string CsvText(const ResultTable& table) {
     out += table.keys[c];
   }
   out += "\r\n";
-  for (const auto& row : table.rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
+  std::vector<ResultCell> cells;
+  for (std::size_t r = 0; r < table.count; ++r) {
+    table.row(r, cells);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
       if (c > 0) out += ',';
-      out += std::visit(CellText{}, row[c]);
+      out += std::visit(CellText{}, cells[c]);
     }
     out += "\r\n";
   }

@@ -23,36 +23,6 @@ Json Cell(const ResultCell& cell) {
   return std::visit([](const auto& value) { return Json(value); }, cell);
 }
 
-// One object per row, its members in the order of the keys.
-Json Objects(const ResultTable& table) {
-  Json list = Json::array();
-  for (const auto& row : table.rows) {
-    Json object = Json::object();
-    for (std::size_t c = 0; c < table.keys.size(); ++c) object[table.keys[c]] = Cell(row[c]);
-    list.push_back(std::move(object));
-  }
-  return list;
-}
-
-template <typename Net>
-Json Document(const Net& net, std::string_view inputPath) {
-  Json doc = Json::object();
-  doc["format"] = JsonFormatVersion;
-  doc["program"] = ProgramVersion;
-  doc["case"] = {{"input", Utf8Text(inputPath)},   {"problem", Utf8Text(net.ProblemName)},
-                 {"base_mva", BaseMva},            {"bus_count", net.NBus},
-                 {"link_count", net.NLink},        {"swing_bus", net.BusOrder[1]}};
-  doc["solution"] = {{"converged", !ReportWarns(net)},
-                     {"gauss_seidel_sweeps", net.SweepChange.size()},
-                     {"newton_steps", net.StepNorm.size()},
-                     {"norm", net.ConvergeNorm},
-                     {"norm_history", net.StepNorm}};
-  doc["buses"] = Objects(BusResultTable(net));
-  doc["links"] = Objects(LinkResultTable(net));
-  doc["losses"] = {{"p", net.Losses.re}, {"q", net.Losses.im}};
-  return doc;
-}
-
 bool IsContainer(const Json& value) { return value.is_object() || value.is_array(); }
 
 // A container of plain values goes on one line; one that holds containers
@@ -62,6 +32,13 @@ bool HoldsContainers(const Json& value) {
     if (IsContainer(member)) return true;
   }
   return false;
+}
+
+// Appended piece by piece: g++ 12 at -O3 takes "literal" + string for an
+// overlapping copy (a false -Wrestrict warning).
+void NewLine(int indent, std::string& out) {
+  out += '\n';
+  out.append(static_cast<std::size_t>(2 * indent), ' ');
 }
 
 // The library writes the document's structure and its texts (escaped, UTF-8
@@ -79,12 +56,7 @@ void Write(const Json& value, int depth, std::string& out) {
   }
   const bool object = value.is_object();
   const bool multiline = HoldsContainers(value);
-  // Appended piece by piece: g++ 12 at -O3 takes "literal" + string for an
-  // overlapping copy (a false -Wrestrict warning).
-  const auto newLine = [&](int indent) {
-    out += '\n';
-    out.append(static_cast<std::size_t>(2 * indent), ' ');
-  };
+  const auto newLine = [&](int indent) { NewLine(indent, out); };
   out += object ? '{' : '[';
   bool first = true;
   for (auto member = value.begin(); member != value.end(); ++member) {
@@ -105,11 +77,69 @@ void Write(const Json& value, int depth, std::string& out) {
   out += object ? '}' : ']';
 }
 
+// An array of one object per row, its members in the order of the keys,
+// laid out as Write lays out such an array; each row is made, written and
+// dropped in turn.
+void WriteRows(const ResultTable& table, int depth, std::string& out) {
+  if (table.count == 0) {
+    out += "[]";
+    return;
+  }
+  out += '[';
+  std::vector<ResultCell> cells;
+  for (std::size_t r = 0; r < table.count; ++r) {
+    if (r > 0) out += ',';
+    NewLine(depth + 1, out);
+    table.row(r, cells);
+    Json object = Json::object();
+    for (std::size_t c = 0; c < table.keys.size(); ++c) object[table.keys[c]] = Cell(cells[c]);
+    Write(object, depth + 1, out);
+  }
+  NewLine(depth, out);
+  out += ']';
+}
+
+// The document's members in order: the case and its solution, the buses,
+// the links and the losses.
 template <typename Net>
 std::string DocumentText(const Net& net, std::string_view inputPath) {
-  std::string out;
-  Write(Document(net, inputPath), 0, out);
-  out += "\n";
+  const Json head = {
+      {"format", JsonFormatVersion},
+      {"program", ProgramVersion},
+      {"case",
+       {{"input", Utf8Text(inputPath)},
+        {"problem", Utf8Text(net.ProblemName)},
+        {"base_mva", BaseMva},
+        {"bus_count", net.NBus},
+        {"link_count", net.NLink},
+        {"swing_bus", net.BusOrder[1]}}},
+      {"solution",
+       {{"converged", !ReportWarns(net)},
+        {"gauss_seidel_sweeps", net.SweepChange.size()},
+        {"newton_steps", net.StepNorm.size()},
+        {"norm", net.ConvergeNorm},
+        {"norm_history", net.StepNorm}}}};
+  const Json losses = {{"p", net.Losses.re}, {"q", net.Losses.im}};
+
+  std::string out = "{";
+  const auto member = [&](std::string_view key) {
+    if (out.size() > 1) out += ',';
+    NewLine(1, out);
+    out += Json(key).dump();
+    out += ": ";
+  };
+  for (auto m = head.begin(); m != head.end(); ++m) {
+    member(m.key());
+    Write(*m, 1, out);
+  }
+  member("buses");
+  WriteRows(BusResultTable(net), 1, out);
+  member("links");
+  WriteRows(LinkResultTable(net), 1, out);
+  member("losses");
+  Write(losses, 1, out);
+  NewLine(0, out);
+  out += "}\n";
   return out;
 }
 

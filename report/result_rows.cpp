@@ -25,13 +25,13 @@ template <typename Net>
 ResultTable BusResultTable(const Net& net) {
   ResultTable table;
   table.keys = {"number", "name", "type", "vm", "va_deg", "p", "q", "i_mag", "i_deg"};
-  const std::vector<char> types = BusTypes(net);
-  table.rows.reserve(static_cast<std::size_t>(net.NBus));
-  for (int k = 1; k <= net.NBus; ++k) {
-    table.rows.push_back({static_cast<long long>(k), Utf8Text(net.BusName[k]), std::string(1, types[k]),
-                          ComplexAbs(net.V[k]), VoltageAngle(net, k), net.Pcalc[k], net.Qcalc[k],
-                          ComplexAbs(net.Ibus[k]), CurrentAngle(net, k)});
-  }
+  table.count = static_cast<std::size_t>(net.NBus);
+  table.row = [&net, types = BusTypes(net)](std::size_t r, std::vector<ResultCell>& cells) {
+    const int k = static_cast<int>(r) + 1;
+    cells = {static_cast<long long>(k), Utf8Text(net.BusName[k]), std::string(1, types[k]),
+             ComplexAbs(net.V[k]), VoltageAngle(net, k), net.Pcalc[k], net.Qcalc[k],
+             ComplexAbs(net.Ibus[k]), CurrentAngle(net, k)};
+  };
   return table;
 }
 
@@ -40,16 +40,16 @@ ResultTable LinkResultTable(const Net& net) {
   ResultTable table;
   table.keys = {"number", "name", "from", "to",  "r",   "x",      "b_half",
                 "pij",    "qij",  "pji",  "qji", "mva", "loss_p", "loss_q"};
-  table.rows.reserve(static_cast<std::size_t>(net.NLink));
-  for (int k = 1; k <= net.NLink; ++k) {
+  table.count = static_cast<std::size_t>(net.NLink);
+  table.row = [&net](std::size_t r, std::vector<ResultCell>& cells) {
+    const int k = static_cast<int>(r) + 1;
     const LinkFlowRecord& flow = net.LinkFlow[k];
-    table.rows.push_back({static_cast<long long>(k), Utf8Text(net.LinkName[k]),
-                          static_cast<long long>(net.LinkFrom[k]),
-                          static_cast<long long>(net.LinkTo[k]),
-                          net.LinkR[k], net.LinkX[k], net.LinkB[k], flow.Sij.re, flow.Sij.im,
-                          flow.Sji.re, flow.Sji.im, LinkMva(flow), flow.Sij.re + flow.Sji.re,
-                          flow.Sij.im + flow.Sji.im});
-  }
+    cells = {static_cast<long long>(k), Utf8Text(net.LinkName[k]),
+             static_cast<long long>(net.LinkFrom[k]), static_cast<long long>(net.LinkTo[k]),
+             net.LinkR[k], net.LinkX[k], net.LinkB[k], flow.Sij.re, flow.Sij.im,
+             flow.Sji.re, flow.Sji.im, LinkMva(flow), flow.Sij.re + flow.Sji.re,
+             flow.Sij.im + flow.Sji.im};
+  };
   return table;
 }
 

@@ -5,6 +5,8 @@
 // angles keep their usual sign where the report prints them negated.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,9 +39,14 @@ double LinkMva(const LinkFlowRecord& flow);
 // A cell: an integer, a text (valid UTF-8) or a real, which may be not finite.
 using ResultCell = std::variant<long long, std::string, double>;
 
+// The rows are made one at a time as they are written, so that a large case
+// never holds a second copy of its tables. A table reads the network it was
+// made of, which must outlive it.
 struct ResultTable {
   std::vector<const char*> keys;
-  std::vector<std::vector<ResultCell>> rows;  // each with one cell per key
+  std::size_t count = 0;
+  // Row r (from 0): one cell per key.
+  std::function<void(std::size_t r, std::vector<ResultCell>& cells)> row;
 };
 
 // number, name, type, vm, va_deg, p, q, i_mag, i_deg; in bus order.

@@ -11,10 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "report/json_results.h"
+#include "report/shortest_number.h"
 #include "support/run_tevo.h"
 #include "support/fixtures.h"
 #include "support/json.h"
 #include "support/solve_case.h"
+#include "support/text_lines.h"
 
 namespace tevo {
 namespace {
@@ -177,6 +179,37 @@ TEST(JsonResults, NonFiniteValuesAreNullAndTheOutcomeIsKept) {
   EXPECT_EQ(doc["solution"]["converged"], false);
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(text.find("inf"), std::string::npos);
+}
+
+// The layout a reader of lines can rely on: the case and the solution first,
+// then one line per bus and per link, the losses last; an empty table is [].
+TEST(JsonResults, OneLinePerBusAndPerLink) {
+  Network net;
+  testing::SolveCaseFile(net, testing::SampleFile());
+  const std::string text = JsonResults(net, "SAMPLE.PRN");
+  const std::vector<std::string> lines = testing::SplitLines(text, "\n");
+  std::vector<std::string> busLines, linkLines;
+  for (const std::string& line : lines) {
+    if (line.starts_with("    {\"number\": ")) {
+      (line.find("\"from\"") == std::string::npos ? busLines : linkLines).push_back(line);
+    }
+  }
+  ASSERT_EQ(busLines.size(), 6u);
+  ASSERT_EQ(linkLines.size(), 11u);
+  EXPECT_TRUE(busLines[0].starts_with("    {\"number\": 1, \"name\": \"Bus_1\", \"type\": \"S\", "))
+      << busLines[0];
+  EXPECT_TRUE(text.starts_with("{\n  \"format\": \"1\",\n  \"program\": \"TEVO V1.11\",\n  \"case\": {"))
+      << text.substr(0, 80);
+  EXPECT_TRUE(text.ends_with("\n  ],\n  \"losses\": {\"p\": " + ShortestNumber(net.Losses.re) +
+                             ", \"q\": " + ShortestNumber(net.Losses.im) + "}\n}\n"));
+
+  Network alone;
+  testing::SolveCaseText(alone, "NBUS 1 N\r\nNLINK 0\r\nAlone\r\n1 1 0\r\nL B1 0 0\r\n");
+  const json doc = json::parse(JsonResults(alone, "ALONE.PRN"));
+  EXPECT_EQ(doc["buses"].size(), 1u);
+  EXPECT_TRUE(doc["links"].is_array());
+  EXPECT_TRUE(doc["links"].empty());
+  EXPECT_NE(JsonResults(alone, "ALONE.PRN").find("\n  \"links\": [],\n"), std::string::npos);
 }
 
 // Names as read: quotes and commas escaped, a code page 437 byte as its
