@@ -63,25 +63,6 @@ struct SavedState {
   decltype(Net::Vang) Vang{};
 };
 
-// The injections of one set of voltages, by bus number.
-template <typename Net>
-struct Injections {
-  decltype(Net::Pcalc) Pcalc{};
-  decltype(Net::Qcalc) Qcalc{};
-};
-
-template <typename Net>
-void KeepInjections(const Net& net, Injections<Net>& kept) {
-  kept.Pcalc = net.Pcalc;
-  kept.Qcalc = net.Qcalc;
-}
-
-template <typename Net>
-void RestoreInjections(Net& net, const Injections<Net>& kept) {
-  net.Pcalc = kept.Pcalc;
-  net.Qcalc = kept.Qcalc;
-}
-
 // Every trial starts from the voltages saved at the start of the step.
 template <typename Net, typename Vector>
 void ApplyCorrections(Net& net, const SavedState<Net>& saved, const Vector& x, double s) {
@@ -97,14 +78,11 @@ void ApplyCorrections(Net& net, const SavedState<Net>& saved, const Vector& x, d
 
 // Halves the factor until the sum falls, then tries growing multiples of what
 // is left for as long as the sum does not rise, and applies the last good one.
-// That one is always the trial before the last, whose injections are handed
-// back in `applied`: the voltages are the same bits, so the next step need
-// not compute them again.
 // The voltages at the start of the step are kept in saved, whose tables the
 // caller provides once for all steps.
 template <typename Net, typename Engine, typename Vector>
 void LineSearch(Net& net, Engine& engine, const Vector& x, double stepSize,
-                SavedState<Net>& saved, Injections<Net>& applied) {
+                SavedState<Net>& saved) {
   saved.Vmag = net.Vmag;
   saved.Vang = net.Vang;
   double baseSum = MismatchSum(net);
@@ -115,7 +93,6 @@ void LineSearch(Net& net, Engine& engine, const Vector& x, double stepSize,
     trialCount = trialCount + 1;
     stepSize = stepSize / 2.0;
     ApplyCorrections(net, saved, x, stepSize);
-    KeepInjections(net, applied);
     engine.EvaluateInjections();
     trialSum = MismatchSum(net);
   }
@@ -126,7 +103,6 @@ void LineSearch(Net& net, Engine& engine, const Vector& x, double stepSize,
     trialCount = trialCount + 1;
     baseSum = trialSum;
     ApplyCorrections(net, saved, x, trialCount * stepSize);
-    KeepInjections(net, applied);
     engine.EvaluateInjections();
     trialSum = MismatchSum(net);
   }
@@ -162,8 +138,6 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
   const int numEq = NumEquations(net);
   auto rhs = engine.NewRhs();
   SavedState<Net> saved;
-  Injections<Net> applied;
-  bool injectionsKnown = false;  // those of the voltages the last step applied
 
   int stepsMade = 0;
   while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
@@ -173,11 +147,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
     console.Write("Newton Step " + std::to_string(net.NewtonIter));
 
     net.ConvergeNorm = 0.0;
-    if (injectionsKnown) {
-      RestoreInjections(net, applied);
-    } else {
-      engine.EvaluateInjections();
-    }
+    engine.EvaluateInjections();
     engine.BuildJacobian();
 
     FillMismatches(net, rhs);
@@ -218,8 +188,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
 
     if (net.ConvergeNorm < prevNorm) {
       prevNorm = net.ConvergeNorm;
-      LineSearch(net, engine, rhs, stepSize, saved, applied);
-      injectionsKnown = true;
+      LineSearch(net, engine, rhs, stepSize, saved);
     } else {
       net.NewtonIter = MaxIter;  // stalled: this step's corrections are not applied
     }
