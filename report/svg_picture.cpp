@@ -237,6 +237,36 @@ void CategoryLabels(Svg& svg, const Categories& cats, std::string_view what) {
   svg.Text(cats.plot.x + cats.plot.w / 2.0, cats.plot.Bottom() + 32.0, what, "middle");
 }
 
+// Beyond one category per pixel column, each column of the plot stands for
+// the categories that fall in it: the first and last of them and the least
+// and greatest of their finite values (none: least > most).
+struct Column {
+  int first = 0;
+  int last = 0;
+  double least = HUGE_VAL;
+  double most = -HUGE_VAL;
+};
+
+template <typename Value>
+std::vector<Column> Columns(const Categories& cats, Value value) {
+  const auto columns = static_cast<long long>(cats.plot.w);
+  std::vector<Column> out(static_cast<std::size_t>(columns));
+  for (int k = 1; k <= cats.count; ++k) {
+    Column& c = out[static_cast<std::size_t>((k - 1) * columns / cats.count)];
+    if (c.first == 0) c.first = k;
+    c.last = k;
+    const double v = value(k);
+    if (!std::isfinite(v)) continue;
+    c.least = std::min(c.least, v);
+    c.most = std::max(c.most, v);
+  }
+  return out;
+}
+
+std::string Span(std::string_view what, const Column& c) {
+  return std::string(what) + " " + std::to_string(c.first) + "\u2013" + std::to_string(c.last);
+}
+
 std::string_view TypeColour(char type) {
   return type == 'S' ? SwingColour : type == 'G' ? GeneratorColour : LoadColour;
 }
@@ -275,11 +305,25 @@ void VoltageBand(Svg& svg, const Net& net) {
 
   const Categories cats{plot, std::max(net.NBus, 1)};
   const std::vector<char> types = BusTypes(net);
+  const bool summary = cats.Slot() < 1.0;
+  if (summary) {
+    const auto columns = Columns(cats, [&](int k) { return ComplexAbs(net.V[k]); });
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const Column& col = columns[c];
+      if (col.least > col.most) continue;
+      const double top = axis.Y(col.most);
+      svg.Bar("bus-range", plot.x + static_cast<double>(c), top, 1.0,
+              std::max(axis.Y(col.least) - top, 1.0), LoadColour,
+              Span("buses", col) + ": |V| " + TickText(col.least, 0.0001) + " to " +
+                  TickText(col.most, 0.0001) + " p.u.");
+    }
+  }
   for (int k = 1; k <= net.NBus; ++k) {
     const double vm = ComplexAbs(net.V[k]);
     if (!std::isfinite(vm)) continue;
     const char type = types[k];
-    const double w = cats.BarWidth();
+    if (summary && type != 'S') continue;
+    const double w = summary ? 1.5 : cats.BarWidth();
     const double x = cats.Left(k) + (cats.Slot() - w) / 2.0;
     const double top = axis.Y(vm);
     svg.Bar("bus-bar", x, top, w, plot.Bottom() - top, TypeColour(type),
@@ -317,6 +361,21 @@ void LinkBand(Svg& svg, const Net& net) {
   LinearTicks(svg, axis);
 
   const Categories cats{plot, std::max(net.NLink, 1)};
+  if (cats.Slot() < 1.0) {
+    const auto columns = Columns(cats, [&](int k) { return LinkMva(net.LinkFlow[k]); });
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const Column& col = columns[c];
+      if (col.least > col.most) continue;
+      const double y = axis.Y(col.most);
+      svg.Bar("link-range", plot.x + static_cast<double>(c), y, 1.0, plot.Bottom() - y,
+              LinkColour,
+              Span("links", col) + ": MVA " + TickText(col.least, 0.00001) + " to " +
+                  TickText(col.most, 0.00001) + " p.u.");
+    }
+    Axes(svg, plot);
+    CategoryLabels(svg, cats, "link");
+    return;
+  }
   for (int k = 1; k <= net.NLink; ++k) {
     const double mva = LinkMva(net.LinkFlow[k]);
     if (!std::isfinite(mva)) continue;

@@ -12,8 +12,10 @@
 namespace tevo {
 
 // Every bus bar is a rect of class "bus-bar", every link bar one of class
-// "link-bar"; a value that is not finite gets no bar. Of either set of
-// tables.
+// "link-bar"; a value that is not finite gets no bar. Beyond a bus or link
+// per pixel column, the columns are rects of class "bus-range" and
+// "link-range" instead, and only the swing bus keeps its bar. Of either set
+// of tables.
 std::string SvgPicture(const Network& net);
 std::string SvgPicture(const LargeNetwork& net);
 

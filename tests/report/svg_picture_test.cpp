@@ -5,16 +5,20 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "report/result_rows.h"
 #include "report/svg_picture.h"
 #include "support/run_tevo.h"
 #include "support/fixtures.h"
+#include "support/meshed_network.h"
 #include "support/solve_case.h"
 
 namespace tevo {
@@ -194,6 +198,55 @@ TEST_P(PictureOfCase, AxisNumbersStartAtOneAndStayApart) {
       EXPECT_GE(b.x - a.x, halfWidths + 2.0) << "row " << y << ": " << a.text << " and " << b.text;
     }
   }
+}
+
+// Beyond a bus or link per pixel column, each column shows the range of its
+// buses' |V| and its links' MVA: every bus and link falls in one column, the
+// ranges are those of the solved values, and the swing bus keeps its bar.
+TEST(Picture, ALargeCaseShowsTheRangeOfEveryPixelColumn) {
+  const testing::MeshedCase c = testing::GenerateMeshedCase(2000, 7);
+  LargeNetwork net;
+  testing::SolveCaseText(net, c.text);
+  const std::string svg = SvgPicture(net);
+  const struct {
+    const char* cls;
+    const char* what;
+    int count;
+    std::function<double(int)> value;
+    int decimals;
+  } bands[] = {
+      {"bus-range", "buses", net.NBus, [&](int k) { return ComplexAbs(net.V[k]); }, 4},
+      {"link-range", "links", net.NLink, [&](int k) { return LinkMva(net.LinkFlow[k]); }, 5},
+  };
+  for (const auto& band : bands) {
+    const std::regex range(std::string("<rect class=\"") + band.cls +
+                           "\" x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"1.0\" height=\"[0-9.]+\" "
+                           "fill=\"#[0-9a-f]+\"><title>" + band.what +
+                           " ([0-9]+)\xE2\x80\x93([0-9]+): [^ ]+ ([0-9.]+) to ([0-9.]+) p.u.</title>");
+    int next = 1;
+    double lastX = 0.0;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), range);
+         m != std::sregex_iterator(); ++m) {
+      const int first = std::stoi((*m)[2]);
+      const int last = std::stoi((*m)[3]);
+      EXPECT_EQ(first, next) << band.cls;
+      EXPECT_GE(last, first);
+      EXPECT_GT(std::stod((*m)[1]), lastX - 0.5) << band.cls;
+      lastX = std::stod((*m)[1]) + 1.0;
+      double least = HUGE_VAL, most = -HUGE_VAL;
+      for (int k = first; k <= last; ++k) {
+        least = std::min(least, band.value(k));
+        most = std::max(most, band.value(k));
+      }
+      const double unit = std::pow(10.0, -band.decimals);
+      EXPECT_NEAR(std::stod((*m)[4]), least, unit) << band.what << " " << first;
+      EXPECT_NEAR(std::stod((*m)[5]), most, unit) << band.what << " " << first;
+      next = last + 1;
+    }
+    EXPECT_EQ(next, band.count + 1) << band.cls << ": every one in a column";
+  }
+  EXPECT_EQ(Bars(svg, "bus-bar").size(), 1u);  // the swing bus
+  EXPECT_EQ(Bars(svg, "link-bar").size(), 0u);
 }
 
 // The problem name in the heading: kept up to 56 characters, else cut to 55
