@@ -125,10 +125,11 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
 
   // 9. The case, read into the tables.
   std::string inputBytes;
-  code = inputFile.ReadAll(inputBytes);
+  const std::size_t maxBytes = options.large ? MaxLargeInputBytes : MaxInputBytes;
+  code = inputFile.ReadAll(inputBytes, maxBytes);
   if (code == EFBIG) {
     throw RunStop(TextWithName("File ", InputName,
-                               " is larger than " + std::to_string(MaxInputBytes >> 20) + " MiB."));
+                               " is larger than " + std::to_string(maxBytes >> 20) + " MiB."));
   }
   if (code != 0) IoErrorStop(code);
   InputText input(std::move(inputBytes), InputName);

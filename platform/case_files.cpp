@@ -95,13 +95,13 @@ int InputFile::Open(const CaseFolder& folder, const std::string& fileName) {
   return 0;
 }
 
-int InputFile::ReadAll(std::string& bytes) {
+int InputFile::ReadAll(std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
   if (fd_ < 0) return EBADF;
   struct stat info {};
   if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<std::size_t>(info.st_size);
-    bytes.reserve((size < MaxInputBytes ? size : MaxInputBytes) + 1);
+    bytes.reserve((size < maxBytes ? size : maxBytes) + 1);
   }
   // Read straight into the string's tail, on the heap: nothing large on the
   // stack, and no more held than the limit and one piece.
@@ -122,7 +122,7 @@ int InputFile::ReadAll(std::string& bytes) {
     }
     used += got;
     bytes.resize(used);
-    if (used > MaxInputBytes) {
+    if (used > maxBytes) {
       bytes.clear();
       bytes.shrink_to_fit();
       return EFBIG;

@@ -18,6 +18,9 @@ namespace tevo {
 // The largest input accepted, up to its first Ctrl-Z: a full 50-bus case
 // with long remarks is a few tens of KB.
 inline constexpr std::size_t MaxInputBytes = std::size_t{64} << 20;
+// The same for a case read with tables sized from its counts: a case of
+// 10,000,000 buses and as many links takes about 1 GB.
+inline constexpr std::size_t MaxLargeInputBytes = std::size_t{4} << 30;
 
 // The folder part of a case name ("sub/" of "sub/CASE1.PRN"; "" is the
 // working folder), opened once.
@@ -52,9 +55,9 @@ class InputFile {
   int Open(const CaseFolder& folder, const std::string& fileName);
 
   // The bytes from the present position up to the first Ctrl-Z (left out)
-  // or the end; 0 or the errno. More than MaxInputBytes before either is
-  // EFBIG, found before more than that is held in memory.
-  int ReadAll(std::string& bytes);
+  // or the end; 0 or the errno. More than maxBytes before either is EFBIG,
+  // found before more than that is held in memory.
+  int ReadAll(std::string& bytes, std::size_t maxBytes = MaxInputBytes);
 
   // 0 or the errno of the close; closing a file that is not open does nothing.
   int Close();

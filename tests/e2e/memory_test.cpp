@@ -38,6 +38,22 @@ TEST(Memory, AnInputLargerThanTheLimitIsRefusedBeforeMemoryRunsOut) {
   EXPECT_EQ(dir.Read("ZERO.SOL"), "earlier report");
 }
 
+// The tables of --large are sized from the counts, and its input may be
+// larger too: a case with 64 MiB of blanks after its rows is refused by
+// default and read with --large.
+TEST(Memory, LargeReadsAnInputBeyondTheDefaultLimit) {
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", Sample() + std::string((64u << 20) + 1, ' '));
+  const RunResult refused = RunTevo({"case1"}, dir.Path());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "\a\nFile CASE1.PRN is larger than 64 MiB.\n");
+  EXPECT_EQ(dir.List(), Names{"CASE1.PRN"});
+  const RunResult run = RunTevo({"-q", "--large", "case1"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"}));
+}
+
 TEST(Memory, TheFileEndsAtItsFirstCtrlZ) {
   // What follows a Ctrl-Z is never read: here, more than the limit.
   ScratchDir dir;

@@ -79,12 +79,19 @@ TEST(InputFile, MoreThanTheLimitIsRefusedAndNothingIsKept) {
     EXPECT_EQ(file.ReadAll(read), size > MaxInputBytes ? EFBIG : 0) << size;
     EXPECT_EQ(read.size(), size > MaxInputBytes ? 0 : size);
   }
+  // A limit of the caller's own.
+  dir.Write("BIG.PRN", std::string(1001, 'x'));
+  OpenFolder open(dir);
+  InputFile file;
+  ASSERT_EQ(file.Open(open.folder, "BIG.PRN"), 0);
+  std::string read;
+  EXPECT_EQ(file.ReadAll(read, 1000), EFBIG);
+  EXPECT_TRUE(read.empty());
   // A device that never ends.
   CaseFolder folder;
   ASSERT_EQ(folder.Open("/dev/"), 0);
   InputFile zero;
   ASSERT_EQ(zero.Open(folder, "zero"), 0);
-  std::string read;
   EXPECT_EQ(zero.ReadAll(read), EFBIG);
   EXPECT_TRUE(read.empty());
 }
