@@ -19,10 +19,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int BaseMva = 100;  // the base of every per-unit value
 
-Json Cell(const ResultCell& cell) {
-  return std::visit([](const auto& value) { return Json(value); }, cell);
-}
-
 bool IsContainer(const Json& value) { return value.is_object() || value.is_array(); }
 
 // A container of plain values goes on one line; one that holds containers
@@ -77,23 +73,36 @@ void Write(const Json& value, int depth, std::string& out) {
   out += object ? '}' : ']';
 }
 
+// A cell as Write writes the same value.
+struct CellJson {
+  std::string operator()(long long i) const { return std::to_string(i); }
+  std::string operator()(const std::string& text) const { return Json(text).dump(); }
+  std::string operator()(double x) const { return std::isfinite(x) ? ShortestNumber(x) : "null"; }
+};
+
 // An array of one object per row, its members in the order of the keys,
 // laid out as Write lays out such an array; each row is made, written and
-// dropped in turn.
+// dropped in turn, without an object of the library's per row.
 void WriteRows(const ResultTable& table, int depth, std::string& out) {
   if (table.count == 0) {
     out += "[]";
     return;
   }
+  std::vector<std::string> keys;  // each quoted, with its colon
+  for (const char* key : table.keys) keys.push_back(Json(key).dump() + ": ");
   out += '[';
   std::vector<ResultCell> cells;
   for (std::size_t r = 0; r < table.count; ++r) {
     if (r > 0) out += ',';
     NewLine(depth + 1, out);
     table.row(r, cells);
-    Json object = Json::object();
-    for (std::size_t c = 0; c < table.keys.size(); ++c) object[table.keys[c]] = Cell(cells[c]);
-    Write(object, depth + 1, out);
+    out += '{';
+    for (std::size_t c = 0; c < keys.size(); ++c) {
+      if (c > 0) out += ", ";
+      out += keys[c];
+      out += std::visit(CellJson{}, cells[c]);
+    }
+    out += '}';
   }
   NewLine(depth, out);
   out += ']';

@@ -57,7 +57,10 @@ void AppendUtf8(std::string& out, std::uint16_t cp) {
 }  // namespace
 
 std::string Utf8Text(std::string_view bytes) {
-  if (IsUtf8(bytes)) return std::string(bytes);
+  // Most names are ASCII: kept without the library's check.
+  bool ascii = true;
+  for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii || IsUtf8(bytes)) return std::string(bytes);
   std::string out;
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
