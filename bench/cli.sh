@@ -35,7 +35,8 @@ done
 process_ms() {
   local name="$1"
   if command -v hyperfine >/dev/null; then
-    (cd "$work" && "${pin[@]}" hyperfine -N --warmup 3 --runs "$runs" \
+    # -i: a case that ends with a warning exits with status 3.
+    (cd "$work" && "${pin[@]}" hyperfine -N -i --warmup 3 --runs "$runs" \
       --export-json "$work/h.json" "$tevo $name" >/dev/null 2>&1)
     jq '.results[0].median * 1000' "$work/h.json"
   else
@@ -50,7 +51,7 @@ process_ms() {
 }
 
 peak_rss_kib() {
-  (cd "$work" && /usr/bin/time -v "$tevo" "$1" </dev/null 2>&1 >/dev/null) |
+  (cd "$work" && /usr/bin/time -v "$tevo" "$1" </dev/null 2>&1 >/dev/null || true) |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
 }
 
