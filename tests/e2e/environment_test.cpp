@@ -2,7 +2,8 @@
 // length limit, a report that is the input under another name, an earlier
 // report's permissions, names that hold terminal controls, numbers longer
 // than the reader converts, a standard output that cannot be written when
-// the input is wrong, and a case that is solved before its first step.
+// the input is wrong, another user's report in a sticky folder, and a case
+// that is solved before its first step.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +228,50 @@ TEST(Environment, ACaseSolvedAtItsStartIsReportedAsSolved) {
             std::string::npos)
       << report;
   EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"}));
+}
+
+// In a sticky folder the rename may not replace an earlier report of another
+// user. A report that may still be written is written in place after the
+// solve, as before temporary files; one that may not is refused at the
+// start with its errno, before anything is solved (before, the rename failed
+// after the solve as "Error Writing...IO Error #  1").
+TEST(Environment, AnotherUsersReportInAStickyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make another user's file";
+  constexpr uid_t Owner = 65534;
+  constexpr uid_t Runner = 65533;
+  const struct {
+    mode_t mode;
+    int exitCode;
+    const char* err;
+  } cases[] = {
+      {0666, 0, ""},
+      {0644, 1, "\a\nCannot Create Output File...IO Error # 13\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 01777), 0);
+    dir.Write("CASE1.PRN", SampleText());
+    dir.Write("CASE1.SOL", "earlier");
+    const std::filesystem::path report = dir.Path() / "CASE1.SOL";
+    ASSERT_EQ(::chown(report.c_str(), Owner, Owner), 0);
+    ASSERT_EQ(::chmod(report.c_str(), c.mode), 0);
+    RunOptions options = ClosedStdin();
+    options.asUser = Runner;
+    const RunResult run = RunTevo({"case1"}, dir.Path(), options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.mode << run.err;
+    EXPECT_EQ(run.err, c.err) << c.mode;
+    EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"})) << c.mode;
+    struct stat info {};
+    ASSERT_EQ(::stat(report.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, Owner);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    if (c.exitCode == 0) {
+      EXPECT_NE(dir.Read("CASE1.SOL").find("Solution Found in"), std::string::npos);
+    } else {
+      EXPECT_EQ(dir.Read("CASE1.SOL"), "earlier");
+      EXPECT_EQ(run.out.find("READING INPUT FILE"), std::string::npos) << run.out;
+    }
+  }
 }
 
 }  // namespace

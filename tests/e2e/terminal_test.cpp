@@ -1,7 +1,9 @@
 // The program on a real terminal (a tmux pane of 80 by 25) and on a pipe:
 // the reading frame and its message where a user sees them, whole keys at
-// the review pauses, Ctrl-C at a pause, and plain text on a pipe.
+// the review pauses (after a stop and continue too), Ctrl-C at a pause, and
+// plain text on a pipe.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +114,12 @@ class Pane {
   // Everything the pane showed, scrolled-off rows included.
   std::string History() const { return Capture(tmux_ + " capture-pane -p -S - -E - -t run"); }
   void Keys(const std::string& keys) const { Capture(tmux_ + " send-keys -t run " + keys); }
+  // A value of the pane in tmux's format ("#{pane_tty}", say).
+  std::string Value(const std::string& format) const {
+    std::string value = Capture(tmux_ + " display-message -p -t run " + Quote(format));
+    while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+    return value;
+  }
   // "status N" once the program has ended (130 after Ctrl-C); "" if it has
   // not ended within the time limit.
   std::string End() const {
@@ -194,26 +202,68 @@ std::string ReviewCase() {
   return text;
 }
 
+const std::string Prompt = "Press Any Key To Continue...";
+
+// True once the pane has shown the prompt of n pauses.
+bool ShowsPrompts(const Pane& pane, std::size_t n) {
+  return WaitFor([&] { return Count(pane.History(), Prompt) == n; });
+}
+
 TEST(Terminal, EachReviewPauseTakesOneWholeKey) {
   if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
   ScratchDir dir;
   dir.Write("CASE1.PRN", ReviewCase());
   Pane pane(dir);
-  const std::string prompt = "Press Any Key To Continue...";
-  const auto prompts = [&](std::size_t n) {
-    return WaitFor([&] { return Count(pane.History(), prompt) == n; });
-  };
-  ASSERT_TRUE(prompts(1));
+  ASSERT_TRUE(ShowsPrompts(pane, 1));
   // Keys of several bytes each: if one counted as several, the run would
   // pass more than one pause.
   for (const char* key : {"Up", "F5"}) {
-    const std::size_t before = Count(pane.History(), prompt);
+    const std::size_t before = Count(pane.History(), Prompt);
     pane.Keys(key);
-    ASSERT_TRUE(prompts(before + 1)) << key;
+    ASSERT_TRUE(ShowsPrompts(pane, before + 1)) << key;
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(Count(pane.History(), prompt), before + 1) << key;
+    EXPECT_EQ(Count(pane.History(), Prompt), before + 1) << key;
   }
   EXPECT_EQ(pane.History().find("Working..."), std::string::npos);
+  pane.Keys("x");
+  EXPECT_EQ(pane.End(), "status 0");
+  EXPECT_EQ(pane.LastLine(), "Output saved in file CASE1.SOL");
+}
+
+// Stopped at a pause (Ctrl-Z) and continued (fg), the run finds the terminal
+// in the line mode its shell set meanwhile; the wait sets its own mode again,
+// so one key still ends it, unechoed.
+TEST(Terminal, APauseTakesOneKeyAgainAfterAStopAndContinue) {
+  if (!Pane::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", ReviewCase());
+  Pane pane(dir);
+  ASSERT_TRUE(ShowsPrompts(pane, 1));
+  const std::string tty = pane.Value("#{pane_tty}");
+  const std::string shell = pane.Value("#{pane_pid}");
+  const pid_t run = static_cast<pid_t>(std::atoi(Capture("ps -o pid= --ppid " + shell).c_str()));
+  ASSERT_GT(run, 0);
+  const auto mode = [&] { return " " + Capture("stty -a -F " + tty) + " "; };
+  ASSERT_TRUE(WaitFor([&] { return mode().find(" -icanon ") != std::string::npos; }));
+
+  // The stop, the shell's line mode, the continuation.
+  ASSERT_EQ(::kill(run, SIGSTOP), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string stat = Capture("cat /proc/" + std::to_string(run) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.substr(paren + 2, 1) == "T";
+  }));
+  Capture("stty -F " + tty + " icanon echo");
+  ASSERT_NE(mode().find(" icanon "), std::string::npos);
+  ASSERT_EQ(::kill(run, SIGCONT), 0);
+  ASSERT_TRUE(WaitFor([&] { return mode().find(" -icanon ") != std::string::npos; }))
+      << "the wait's mode was not set again";
+  EXPECT_NE(mode().find(" -echo "), std::string::npos);
+
+  pane.Keys("x");
+  ASSERT_TRUE(ShowsPrompts(pane, 2));
+  pane.Keys("x");
+  ASSERT_TRUE(ShowsPrompts(pane, 3));
   pane.Keys("x");
   EXPECT_EQ(pane.End(), "status 0");
   EXPECT_EQ(pane.LastLine(), "Output saved in file CASE1.SOL");

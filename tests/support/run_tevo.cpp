@@ -1,6 +1,7 @@
 #include "support/run_tevo.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,10 @@ RunResult RunTevo(const std::vector<std::string>& args, const std::filesystem::p
     ::close(inFd);
     ::close(outFd);
     ::close(errFd);
+    if (options.asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*options.asUser) != 0 ||
+                           ::setuid(*options.asUser) != 0)) {
+      ::_exit(125);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

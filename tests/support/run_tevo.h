@@ -30,6 +30,8 @@ struct RunOptions {
   // Shell commands run before exec (for example "ulimit -f 1"); when set the
   // program is started through /bin/sh.
   std::string shellPrefix;
+  // A user and group id to run as (the caller must be the superuser).
+  std::optional<uid_t> asUser;
   // The program to run; empty gives this build's tevo.
   std::string program;
   // Called with the child's process id once it runs, before this side waits
