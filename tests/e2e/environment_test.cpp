@@ -156,6 +156,18 @@ TEST(Environment, ControlBytesInNamesAreShownVisibly) {
   EXPECT_NE(run.out.find("B\\x1b]0;T\\x07"), std::string::npos);
   EXPECT_NE(dir.Read("CASE1.SOL").find(title), std::string::npos);
 
+  // A name of valid UTF-8 is cut to its 20 bytes on a character boundary:
+  // the "é" that would straddle the cut goes whole.
+  ScratchDir utf8;
+  const std::string long19(19, 'N');
+  utf8.Write("CASE1.PRN", SampleWith("L Bus_5  ", "L " + long19 + "\xc3\xa9z  "));
+  ASSERT_EQ(RunTevo({"case1"}, utf8.Path(), ClosedStdin()).exitCode, 0);
+  const std::string report = utf8.Read("CASE1.SOL");
+  const std::size_t at = report.find(long19);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(report[at + long19.size()], ' ');
+  EXPECT_EQ(report.find('\xc3'), std::string::npos);
+
   // In a message: the name of the case itself.
   const std::string name = "x\x1b[2J";
   const RunResult missing = RunTevo({name}, dir.Path(), ClosedStdin());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/signal_cleanup.h"
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
 
 namespace tevo::testing {
@@ -29,7 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
 
-std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
 
 const std::string Earlier = "earlier report\r\n";
 
@@ -131,7 +131,7 @@ TEST_P(Signals, AFolderMovedDuringTheRunGetsTheReport) {
     const int writer = ::open(input.c_str(), O_WRONLY);
     EXPECT_TRUE(WaitFor([&] { return HasTemporary(pid, dir.Path() / "sub", GetParam().named); }));
     std::filesystem::rename(dir.Path() / "sub", dir.Path() / "moved");
-    const std::string sample = Sample();
+    const std::string sample = SampleText();
     EXPECT_EQ(::write(writer, sample.data(), sample.size()), static_cast<ssize_t>(sample.size()));
     ::close(writer);
   };
@@ -148,7 +148,7 @@ TEST_P(Signals, AStackOverflowLeavesNoTemporaryFile) {
   GTEST_SKIP() << "a sanitizer build takes the faults itself";
 #else
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample());
+  dir.Write("CASE1.PRN", SampleText());
   dir.Write("CASE1.SOL", Earlier);
   RunOptions options;
   options.program = GetParam().binary;
@@ -177,7 +177,7 @@ TEST(SignalRace, NoRunLeavesATemporaryFileOrAPartReport) {
   const int runs = count != nullptr ? std::atoi(count) : 100;
 
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample());
+  dir.Write("CASE1.PRN", SampleText());
   const auto start = std::chrono::steady_clock::now();
   const RunResult reference = RunTevo({"case1"}, dir.Path());
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -185,12 +185,16 @@ TEST(SignalRace, NoRunLeavesATemporaryFileOrAPartReport) {
   ASSERT_EQ(reference.exitCode, 0);
   const std::string complete = AfterHeading(dir.Read("CASE1.SOL"));
 
+  // SIGKILL too where the temporary report has no name until it is complete.
   const std::vector<int> signals = CaughtSignals();
+  std::vector<int> withKill = signals;
+  withKill.push_back(SIGKILL);
   std::mt19937 random(12);
   int replaced = 0, untouched = 0;
   for (int i = 0; i < runs; ++i) {
     const Build& build = Builds[i % 2];
-    const int sig = signals[random() % signals.size()];
+    const std::vector<int>& choice = build.named ? signals : withKill;
+    const int sig = choice[random() % choice.size()];
     const auto delay = std::chrono::microseconds(random() % (2 * took.count() + 1));
     dir.Write("CASE1.SOL", Earlier);
     RunOptions options;
