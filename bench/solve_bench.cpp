@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_cases.h"
+#include "bench/stage_timing.h"
 #include "network/settings.h"
 #include "solver/injections.h"
 #include "solver/jacobian.h"
@@ -22,7 +23,6 @@ namespace tevo::bench {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 
 // Times stage() after prepare() in every iteration; both get a network that
 // lives as long as the benchmark, allocated once as in a run.
@@ -33,14 +33,7 @@ void RunStage(benchmark::State& state, const BenchCase& c,
   Console console(device);
   auto net = std::make_unique<Network>();
   int sweeps = 0;  // of the start, before Newton reuses the counter
-  for (auto _ : state) {
-    prepare(*net, console);
-    const auto start = Steady::now();
-    stage(*net, console);
-    const auto stop = Steady::now();
-    benchmark::ClobberMemory();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-  }
+  TimeStage(state, *net, console, prepare, stage);
   // The counts of one solve, for the table.
   StepCountingDevice counter;
   Console counted(counter);
@@ -78,12 +71,10 @@ void BuildFirstSystem(Network& net, FirstSystem& system) {
 void Register(const std::string& stage, const BenchCase& c,
               std::function<void(Network&, Console&)> prepare,
               std::function<void(Network&, Console&)> run) {
-  benchmark::RegisterBenchmark((stage + "/" + c.name).c_str(),
-                               [&c, prepare, run](benchmark::State& state) {
-                                 RunStage(state, c, prepare, run);
-                               })
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
+  RegisterTimed(
+      stage + "/" + c.name,
+      [&c, prepare, run](benchmark::State& state) { RunStage(state, c, prepare, run); },
+      benchmark::kMicrosecond);
 }
 
 void RegisterAll(const std::vector<BenchCase>& cases) {
