@@ -13,7 +13,6 @@
 #include "console/run_stop.h"
 #include "solver/newton.h"
 #include "solver/newton_system.h"
-#include "solver/admittance_pattern.h"
 
 namespace tevo::bench {
 
@@ -41,16 +40,8 @@ void DumpState(const char* stage, const Network& net) {
   }
 }
 
-// The scratch tables: the trigonometric entries that the sums read (those
-// of bus pairs with an admittance) and the last factors.
+// The scratch table a solve leaves behind: the last factors.
 void DumpScratch(const Network& net) {
-  const int n = net.NBus;
-  const AdmittancePattern pattern = FindAdmittancePattern(net);
-  for (int p = 1; p <= n; ++p) {
-    for (const int q : pattern.Positions(p)) {
-      std::printf("Trig[%d,%d] %a %a\n", p, q, net.CosTable(p, q), net.SinTable(p, q));
-    }
-  }
   const int eq = NumEquations(net);
   for (int i = 1; i <= eq; ++i) {
     for (int j = 1; j <= eq; ++j) std::printf("J[%d,%d] %a\n", i, j, net.Jacobian(i, j));

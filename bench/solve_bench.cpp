@@ -106,10 +106,6 @@ void RegisterAll(const std::vector<BenchCase>& cases) {
     };
     Register("Injections", c, solvedOnce,
              [pattern](Network& net, Console&) { ComputeInjections(net, *pattern); });
-    // A line-search trial's evaluation, which leaves the tables alone.
-    Register("Trial", c, solvedOnce, [pattern](Network& net, Console&) {
-      ComputeInjectionsWithoutTables(net, *pattern);
-    });
     Register("Jacobian", c, solvedOnce,
              [pattern](Network& net, Console&) { BuildJacobian(net, *pattern); });
     // Factorise: LUDCMP and LUSOLVE on the system of the first Newton step.

@@ -75,24 +75,6 @@ void ComputeInjections(Network& net, const AdmittancePattern& pattern) {
   }
   EntryFunctions f;
   FindEntryFunctions(net, pattern, f);
-  for (int p = 1; p <= net.NBus; ++p) {
-    net.CosTable(p, p) = 1.0;
-    net.SinTable(p, p) = 0.0;
-    for (int e = pattern.first[p]; e < pattern.first[p + 1]; ++e) {
-      net.CosTable(p, pattern.position[e]) = f.cosine[e];
-      net.SinTable(p, pattern.position[e]) = f.sine[e];
-    }
-  }
-  SumLinkedInjections(net, pattern, f.cosine, f.sine);
-}
-
-void ComputeInjectionsWithoutTables(Network& net, const AdmittancePattern& pattern) {
-  if (!VoltagesWithinPatternBounds(net)) {
-    SumOverFullRows(net);
-    return;
-  }
-  EntryFunctions f;
-  FindEntryFunctions(net, pattern, f);
   SumLinkedInjections(net, pattern, f.cosine, f.sine);
 }
 

@@ -21,17 +21,11 @@ struct EntryFunctions {
 };
 void FindEntryFunctions(const Network& net, const AdmittancePattern& pattern, EntryFunctions& f);
 
-// Pcalc and Qcalc of every bus from Vmag, Vang and Ybus, and the entries of
-// CosTable and SinTable that an admittance reads (those of the other pairs are
-// left as they were). The pattern, where given, must be that of Ybus.
+// Pcalc and Qcalc of every bus from Vmag, Vang and Ybus: over the pattern
+// (which, where given, must be that of Ybus) while the voltages are within its
+// bounds, else over full rows through CosTable and SinTable, which it then
+// fills. The sums are the same bits either way.
 void ComputeInjections(Network& net);
 void ComputeInjections(Network& net, const AdmittancePattern& pattern);
-
-// Pcalc and Qcalc as ComputeInjections gives them, to the bit, with CosTable
-// and SinTable left alone while the voltages are within the pattern's bounds:
-// for the trials of the Newton line search, some twenty a step, whose tables
-// nothing reads (the Jacobian builds its own and the results fill them at the
-// end).
-void ComputeInjectionsWithoutTables(Network& net, const AdmittancePattern& pattern);
 
 }  // namespace tevo

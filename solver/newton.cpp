@@ -17,7 +17,7 @@ class DenseEngine {
   explicit DenseEngine(Network& net) : net_(net), pattern_(FindAdmittancePattern(net)) {}
 
   EquationVector NewRhs() const { return EquationVector{}; }
-  void EvaluateInjections() { ComputeInjectionsWithoutTables(net_, pattern_); }
+  void EvaluateInjections() { ComputeInjections(net_, pattern_); }
   void BuildJacobian() { tevo::BuildJacobian(net_, pattern_); }
   void Solve(Console& console, EquationVector& rhs) {
     const int numEq = NumEquations(net_);

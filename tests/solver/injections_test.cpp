@@ -23,8 +23,6 @@ TEST(Injections, SingleBusInjectsItsOwnShuntOnly) {
   net.Ybus(1, 1) = Complex{0.3, -0.7};
   net.Vmag[1] = 1.1;
   ComputeInjections(net);
-  EXPECT_EQ(net.CosTable(1, 1), 1.0);
-  EXPECT_EQ(net.SinTable(1, 1), 0.0);
   EXPECT_DOUBLE_EQ(net.Pcalc[1], 1.1 * 1.1 * 0.3);
   EXPECT_DOUBLE_EQ(net.Qcalc[1], 1.1 * 1.1 * 0.7);
 }
@@ -93,11 +91,33 @@ TEST(Injections, ABusWithoutLinksInjectsNothing) {
   EXPECT_EQ(net.Qcalc[3], 0.0);
 }
 
-// The Newton trials evaluate the injections without the tables; every bit of
-// Pcalc and Qcalc must be that of the full routine, and the tables must stay
-// as they were. Equal angles, wide angle differences, zero and negative
-// magnitudes are mixed in; an infinite magnitude takes the full rows.
-TEST(Injections, WithoutTheTablesTheInjectionsAreTheSameBits) {
+// Pcalc and Qcalc summed term by term over full rows, through the full
+// tables.
+void ReferenceInjections(Network& net, BusTable<double>& P, BusTable<double>& Q) {
+  BuildTrigTables(net);
+  for (int p = 1; p <= net.NBus; ++p) {
+    const int k = net.BusOrder[p];
+    P[k] = 0.0;
+    Q[k] = 0.0;
+    for (int q = 1; q <= net.NBus; ++q) {
+      const int m = net.BusOrder[q];
+      const double G = net.Ybus(k, m).re;
+      const double B = net.Ybus(k, m).im;
+      const double C = net.CosTable(p, q);
+      const double S = net.SinTable(p, q);
+      const double magnitudes = net.Vmag[k] * net.Vmag[m];
+      P[k] = P[k] + magnitudes * (G * C + B * S);
+      Q[k] = Q[k] + magnitudes * (G * S - B * C);
+    }
+  }
+}
+
+// Summed over the pattern, every bit of Pcalc and Qcalc is that of the full
+// rows, the signs of zeros included. Equal angles, wide angle differences,
+// lossless links, zero and negative magnitudes are mixed in; an infinite
+// magnitude or an angle whose difference overflows takes the full rows, where
+// the terms of unlinked pairs are NaN.
+TEST(Injections, OverThePatternEveryBitIsThatOfTheFullRows) {
   for (unsigned seed = 1; seed <= 30; ++seed) {
     Network net;
     if (seed % 2 == 0) {
@@ -117,29 +137,20 @@ TEST(Injections, WithoutTheTablesTheInjectionsAreTheSameBits) {
       net.Vang[k] = (gen() % 3 == 0) ? 0.0 : ang(gen);
       net.Vmag[k] = (gen() % 5 == 0) ? 0.0 : mag(gen);
     }
-    if (seed % 10 == 0) net.Vmag[2] = std::numeric_limits<double>::infinity();
-    const AdmittancePattern pattern = FindAdmittancePattern(net);
-
-    ComputeInjections(net, pattern);
-    const BusTable<double> P = net.Pcalc;
-    const BusTable<double> Q = net.Qcalc;
-    for (int p = 1; p <= net.NBus; ++p) {
-      for (int q = 1; q <= net.NBus; ++q) {
-        net.CosTable(p, q) = 7.5;
-        net.SinTable(p, q) = 7.5;
-      }
-    }
-    net.Pcalc = {};
-    net.Qcalc = {};
-    ComputeInjectionsWithoutTables(net, pattern);
+    // In the five-bus network bus 2 shares no link with buses 4 and 5.
+    if (seed % 10 == 5) net.Vmag[2] = std::numeric_limits<double>::infinity();
+    if (seed % 10 == 7) net.Vang[2] = 1e308;
+    BusTable<double> P{};
+    BusTable<double> Q{};
+    ReferenceInjections(net, P, Q);
+    ComputeInjections(net, FindAdmittancePattern(net));
     for (int k = 1; k <= net.NBus; ++k) {
-      EXPECT_TRUE(testing::SameBits(net.Pcalc[k], P[k])) << "seed " << seed << " bus " << k;
-      EXPECT_TRUE(testing::SameBits(net.Qcalc[k], Q[k])) << "seed " << seed << " bus " << k;
-    }
-    if (seed % 10 != 0) {
-      for (int p = 1; p <= net.NBus; ++p) {
-        for (int q = 1; q <= net.NBus; ++q) ASSERT_EQ(net.CosTable(p, q), 7.5);
-      }
+      EXPECT_TRUE(testing::SameBits(net.Pcalc[k], P[k]))
+          << "seed " << seed << " bus " << k << ": " << testing::BitText(net.Pcalc[k]) << " against "
+          << testing::BitText(P[k]);
+      EXPECT_TRUE(testing::SameBits(net.Qcalc[k], Q[k]))
+          << "seed " << seed << " bus " << k << ": " << testing::BitText(net.Qcalc[k]) << " against "
+          << testing::BitText(Q[k]);
     }
   }
 }
