@@ -78,6 +78,19 @@ TEST(Environment, ACaseNameIsUsedWholeOrRefused) {
   }
 }
 
+// A message that carries a long name is cut to its 255 characters in the
+// name, never in its I/O code.
+TEST(Environment, AMessageWithALongNameKeepsItsCode) {
+  ScratchDir dir;
+  const std::string argument(251, 'm');
+  const RunResult run = RunTevo({argument}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string tail = " Not Found...IO Error #  2";
+  const std::string message = "File " + std::string(255 - 5 - tail.size(), 'M') + tail;
+  EXPECT_EQ(run.err, "\a\n" + message + "\n");
+  EXPECT_EQ(dir.List(), Names{});
+}
+
 // A typed extension is a name of its own: 255 characters of it are read
 // even where CASE.PRN.PRN could not be formed.
 TEST(Environment, ALongNameWithItsExtensionTypedIsRead) {
