@@ -22,8 +22,9 @@ namespace tevo {
 // and passed on alike). A correction x is used only in v + s x, s > 0, on a
 // voltage v that it corrects, and v + (+0) and v + (-0) are the same bits for
 // every v but -0: where such a voltage is -0, the full formulas are taken.
-// Nothing else reads the Jacobian, and everything after a step is computed
-// from the voltages, so every printed byte is that of the full formulas.
+// Nothing else reads the Jacobian but the search for an empty row, which
+// compares entries with zero, and everything after a step is computed from
+// the voltages, so every printed byte is that of the full formulas.
 
 namespace {
 
