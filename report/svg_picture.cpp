@@ -58,9 +58,18 @@ std::string TickText(double x, double step) {
   return std::string(text, result.ptr);
 }
 
+// The text of valid UTF-8 as XML character data. XML 1.0 has no place for
+// U+FFFE and U+FFFF either, which UTF-8 holds: they become U+FFFD.
 std::string Escaped(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (text.substr(i, 2) == "\xEF\xBF" && i + 2 < text.size() &&
+        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      out += "\xEF\xBF\xBD";
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -249,6 +249,27 @@ TEST(Picture, ALargeCaseShowsTheRangeOfEveryPixelColumn) {
   EXPECT_EQ(Bars(svg, "link-bar").size(), 0u);
 }
 
+// Whatever bytes the names hold, the picture is XML a viewer reads: markup
+// characters escaped, control bytes and the two characters XML has no place
+// for (U+FFFE, U+FFFF) replaced, other bytes read as code page 437.
+TEST(Picture, AnyNameGivesAPictureAViewerReads) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+  }
+  Network net;
+  testing::SolveCaseFile(net, testing::SampleFile());
+  const std::string nasty = "<&\"'>\x01\x1F\x7F\xEF\xBF\xBE\xEF\xBF\xBF]]>";  // valid UTF-8
+  net.ProblemName = nasty;
+  net.BusName[2] = nasty;
+  net.LinkName[3] = "\x82" + nasty;  // not UTF-8: code page 437
+  testing::ScratchDir dir;
+  dir.Write("CASE.SVG", SvgPicture(net));
+  const std::string command = "rsvg-convert -o '" + (dir.Path() / "CASE.png").string() + "' '" +
+                              (dir.Path() / "CASE.SVG").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ReadPng(dir.Path() / "CASE.png").width, 960);
+}
+
 // The problem name in the heading: kept up to 56 characters, else cut to 55
 // and an ellipsis so that it stops short of the program's name on its right;
 // a character of several bytes is never split.
@@ -269,6 +290,7 @@ TEST(Picture, ALongProblemNameIsCutBeforeTheProgramsName) {
       {e56, e56},
       {e56 + "x", e55 + ellipsis},
       {"A&B", "A&amp;B"},
+      {"A\xEF\xBF\xBE\xEF\xBF\xBF\x07<", "A\xEF\xBF\xBD\xEF\xBF\xBD &lt;"},
   };
   Network net;
   testing::SolveCaseFile(net, testing::SampleFile());
