@@ -1,6 +1,6 @@
 # What `cmake --install` puts, and the `programs` target that builds the
 # programs alone (the README's run command): the programs, the README, the
-# licence and the sample case. The manual pages are installed by man/.
+# licence with the notices of the libraries linked in, and the sample case. The manual pages are installed by man/.
 include(GNUInstallDirs)
 
 # The importer joins the programs wherever the build defines it. The list is
@@ -21,7 +21,7 @@ install(CODE [[
   endif()
 ]])
 install(TARGETS ${TEVO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md LICENSE NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/SAMPLE.PRN DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(TEVO_TESTS)

@@ -10,7 +10,8 @@ solves the bus voltages with a Gauss-Seidel start and a polar
 Newton-Raphson iteration with a line search, and writes a fixed-width
 report (CASE.SOL). Cases beyond 50 buses and 200 links are solved by a
 sparse engine (tevo --large); tevo-import converts standard case files
-into such tables. MIT licence, see /usr/share/doc/tevo/LICENSE.]])
+into such tables. MIT licence, see /usr/share/doc/tevo/LICENSE; the parts
+of SuiteSparse linked in keep their own, see /usr/share/doc/tevo/NOTICE.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

@@ -24,7 +24,8 @@ fi
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-expected=(share/doc/tevo/README.md share/doc/tevo/LICENSE share/doc/tevo/examples/SAMPLE.PRN)
+expected=(share/doc/tevo/README.md share/doc/tevo/LICENSE share/doc/tevo/NOTICE
+          share/doc/tevo/examples/SAMPLE.PRN)
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1")
 done
@@ -34,6 +35,7 @@ diff -u "$scratch/expected" "$scratch/found" || fail "the installed files differ
 
 cmp "$source_dir/README.md" "$prefix/share/doc/tevo/README.md" || fail "README.md is not the source's"
 cmp "$source_dir/LICENSE" "$prefix/share/doc/tevo/LICENSE" || fail "LICENSE is not the source's"
+cmp "$source_dir/NOTICE" "$prefix/share/doc/tevo/NOTICE" || fail "NOTICE is not the source's"
 cmp "$source_dir/examples/SAMPLE.PRN" "$prefix/share/doc/tevo/examples/SAMPLE.PRN" ||
   fail "SAMPLE.PRN is not the source's"
 
