@@ -112,6 +112,12 @@ void ReferenceInjections(Network& net, BusTable<double>& P, BusTable<double>& Q)
   }
 }
 
+// The same bits, or both NaN: which NaN a sum passes on depends on the order
+// of the operands the compiler chose.
+bool SameValueBits(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || testing::SameBits(a, b);
+}
+
 // Summed over the pattern, every bit of Pcalc and Qcalc is that of the full
 // rows, the signs of zeros included. Equal angles, wide angle differences,
 // lossless links, zero and negative magnitudes are mixed in; an infinite
@@ -145,12 +151,12 @@ TEST(Injections, OverThePatternEveryBitIsThatOfTheFullRows) {
     ReferenceInjections(net, P, Q);
     ComputeInjections(net, FindAdmittancePattern(net));
     for (int k = 1; k <= net.NBus; ++k) {
-      EXPECT_TRUE(testing::SameBits(net.Pcalc[k], P[k]))
-          << "seed " << seed << " bus " << k << ": " << testing::BitText(net.Pcalc[k]) << " against "
-          << testing::BitText(P[k]);
-      EXPECT_TRUE(testing::SameBits(net.Qcalc[k], Q[k]))
-          << "seed " << seed << " bus " << k << ": " << testing::BitText(net.Qcalc[k]) << " against "
-          << testing::BitText(Q[k]);
+      EXPECT_TRUE(SameValueBits(net.Pcalc[k], P[k]))
+          << "seed " << seed << " bus " << k << ": " << testing::BitText(net.Pcalc[k])
+          << " against " << testing::BitText(P[k]);
+      EXPECT_TRUE(SameValueBits(net.Qcalc[k], Q[k]))
+          << "seed " << seed << " bus " << k << ": " << testing::BitText(net.Qcalc[k])
+          << " against " << testing::BitText(Q[k]);
     }
   }
 }

@@ -219,8 +219,14 @@ void ReferenceJacobian(Network& net, std::vector<std::vector<double>>& J) {
   }
 }
 
-// An entry, with a zero's sign dropped where it may be open.
-double SignOfZeroDropped(double x, bool zeroSignOpen) { return zeroSignOpen && x == 0.0 ? 0.0 : x; }
+// Whether two entries agree to the bit, but for the sign of a zero where it
+// may be open; any two NaN agree (which NaN a sum passes on depends on the
+// order of the operands the compiler chose).
+bool SameEntry(double a, double b, bool zeroSignOpen) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  if (zeroSignOpen && a == 0.0 && b == 0.0) return true;
+  return testing::SameBits(a, b);
+}
 
 // Voltages that are zero, lossless links (G = 0), differences beyond 90
 // degrees and negative magnitudes make zero terms that carry signs into the
@@ -269,8 +275,7 @@ TEST(Jacobian, EveryEntryIsThatOfTheFullFormulas) {
       const int numEq = NumEquations(net);
       for (int r = 1; r <= numEq; ++r) {
         for (int c = 1; c <= numEq; ++c) {
-          ASSERT_TRUE(testing::SameBits(SignOfZeroDropped(net.Jacobian(r, c), v.zeroSignsOpen),
-                                        SignOfZeroDropped(expected[r][c], v.zeroSignsOpen)))
+          ASSERT_TRUE(SameEntry(net.Jacobian(r, c), expected[r][c], v.zeroSignsOpen))
               << v.name << ", seed " << seed << " row " << r << " column " << c << ": "
               << testing::BitText(net.Jacobian(r, c)) << " against "
               << testing::BitText(expected[r][c]);
