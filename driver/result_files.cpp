@@ -1,6 +1,8 @@
 #include "driver/result_files.h"
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "console/console_routines.h"
 #include "console/run_stop.h"
@@ -97,12 +99,21 @@ void ResultFiles::Check(Console& console, const InputFile& input) const {
 template <typename Net>
 void ResultFiles::WriteAll(Console& console, const Net& net, std::string_view inputPath,
                            const InputFile& input) const {
+  // Every file written first, then all put in place: a write that fails
+  // leaves every earlier file as it was.
   bool ok = false;
+  std::vector<std::unique_ptr<OutputFile>> written;
   for (const File& file : files_) {
     const std::string bytes = Bytes(file.content, net, inputPath);
-    OutputFile out;
-    Create(console, out, file, input);
-    CheckIo(console, out.Commit(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
+    auto out = std::make_unique<OutputFile>();
+    Create(console, *out, file, input);
+    CheckIo(console, out->Fill(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
+    StopIfFailed(ok);
+    written.push_back(std::move(out));
+  }
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    CheckIo(console, written[i]->Place(), ok, "Error Writing ", files_[i].name,
+            ". Check output disk.");
     StopIfFailed(ok);
   }
 }

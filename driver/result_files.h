@@ -2,7 +2,8 @@
 // --svg): their names beside the report, the check at the start of the run
 // that each can be written, and their writing once the report is in place.
 // Each is written whole to a temporary file and renamed over the old one, as
-// the report is, so a failed run leaves earlier ones as they were.
+// the report is, and only once all are written, so a failed run or write
+// leaves the earlier ones as they were.
 #pragma once
 
 #include <string>

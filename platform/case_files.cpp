@@ -271,7 +271,12 @@ int OutputFile::PutInPlace() {
 }
 
 int OutputFile::Commit(std::string_view text) {
-  if (kind_ == Kind::None) return EBADF;
+  const int code = Fill(text);
+  return code != 0 ? code : Place();
+}
+
+int OutputFile::Fill(std::string_view text) {
+  if (kind_ == Kind::None || filled_) return EBADF;
   int code = 0;
   if (kind_ == Kind::InPlace && ::ftruncate(fd_, 0) != 0) code = errno;
   if (code == 0) code = WriteAll(fd_, text);
@@ -283,7 +288,18 @@ int OutputFile::Commit(std::string_view text) {
     fd_ = -1;
     if (::close(fd) != 0) code = errno;
   }
-  if (code == 0 && kind_ != Kind::InPlace) code = PutInPlace();
+  if (code != 0) {
+    Discard();
+    return code;
+  }
+  filled_ = true;
+  return 0;
+}
+
+int OutputFile::Place() {
+  if (!filled_) return EBADF;
+  filled_ = false;
+  const int code = kind_ != Kind::InPlace ? PutInPlace() : 0;
   if (code != 0) {
     Discard();
     return code;
@@ -295,6 +311,7 @@ int OutputFile::Commit(std::string_view text) {
 }
 
 void OutputFile::Discard() {
+  filled_ = false;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -100,6 +100,14 @@ class OutputFile {
   // is gone and the earlier file untouched (but for an in-place write).
   int Commit(std::string_view text);
 
+  // Commit in two parts, so that several files can all be written before
+  // any of them replaces its earlier file: Fill writes text and gives the
+  // file its permissions (an in-place write is then done), Place puts it in
+  // place. Each gives 0 or the errno of the failure, after which the
+  // temporary file is gone.
+  int Fill(std::string_view text);
+  int Place();
+
   // Removes the temporary file, if there is one.
   void Discard();
 
@@ -119,6 +127,7 @@ class OutputFile {
   int PutInPlace();
 
   Kind kind_ = Kind::None;
+  bool filled_ = false;  // Fill done, Place not yet
   int folderFd_ = -1;
   std::string fileName_;
   std::string path_;

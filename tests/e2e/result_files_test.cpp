@@ -160,20 +160,38 @@ TEST(ResultFiles, OneThatCannotBeCreatedStopsTheRunAtTheStart) {
 }
 
 // A write that fails after the report is in place (here a file-size limit
-// that the report fits and the JSON does not): a worded stop, exit 1, the new
-// report kept, and no temporary file left.
-TEST(ResultFiles, AFailedWriteIsAWordedStop) {
-  ScratchDir dir;
-  dir.Write("SAMPLE.PRN", SampleText());
-  dir.Write("SAMPLE.JSON", "earlier");
-  RunOptions limited;
-  limited.shellPrefix = "ulimit -f 8";  // 512-byte blocks: the report has 2.6 KiB, the JSON 5
-  const RunResult run = RunTevo({"-q", "--json", "--svg", "SAMPLE"}, dir.Path(), limited);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "\a\nError Writing SAMPLE.JSON. Check output disk....IO Error # 27\n");
-  EXPECT_EQ(dir.List(), (std::vector<std::string>{"SAMPLE.JSON", "SAMPLE.PRN", "SAMPLE.SOL"}));
-  EXPECT_EQ(dir.Read("SAMPLE.JSON"), "earlier");
-  EXPECT_NE(dir.Read("SAMPLE.SOL").find("Solution Found in"), std::string::npos);
+// that the report fits and a result file does not): a worded stop, exit 1,
+// the new report kept, every earlier result file as it was, also those
+// written before the failing one, and no temporary file left.
+TEST(ResultFiles, AFailedWriteIsAWordedStopThatReplacesNone) {
+  const struct {
+    const char* limit;  // in 512-byte blocks: the report has 2.6 KiB
+    const char* failing;
+  } cases[] = {
+      {"ulimit -f 8", "SAMPLE.JSON"},  // the JSON has 5 KiB: the first fails
+      {"ulimit -f 16", "SAMPLE.SVG"},  // the picture has 14 KiB: the last fails
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("SAMPLE.PRN", SampleText());
+    for (const std::string& name : AllFiles) {
+      if (name != "SAMPLE.PRN" && name != "SAMPLE.SOL") dir.Write(name, "earlier " + name);
+    }
+    RunOptions limited;
+    limited.shellPrefix = c.limit;
+    const RunResult run =
+        RunTevo({"-q", "--json", "--csv", "--svg", "SAMPLE"}, dir.Path(), limited);
+    EXPECT_EQ(run.exitCode, 1) << c.limit;
+    EXPECT_EQ(run.err, std::string("\a\nError Writing ") + c.failing +
+                           ". Check output disk....IO Error # 27\n");
+    EXPECT_EQ(dir.List(), AllFiles) << c.limit;
+    for (const std::string& name : AllFiles) {
+      if (name != "SAMPLE.PRN" && name != "SAMPLE.SOL") {
+        EXPECT_EQ(dir.Read(name), "earlier " + name) << c.limit;
+      }
+    }
+    EXPECT_NE(dir.Read("SAMPLE.SOL").find("Solution Found in"), std::string::npos);
+  }
 }
 
 // A name from the input with a comma, quotes and a code page 437 byte comes

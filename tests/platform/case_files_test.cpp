@@ -200,6 +200,28 @@ TEST_P(OutputFileTest, ACommitReplacesAnEarlierFile) {
   EXPECT_EQ(Others(), Names{"CASE.SOL"});
 }
 
+// Filled, a file waits for Place before it replaces the earlier one; one
+// filled and then dropped leaves the earlier file and no temporary.
+TEST_P(OutputFileTest, AFilledFileReplacesTheEarlierOneOnlyWhenPlaced) {
+  dir.Write("A.JSON", "old a");
+  dir.Write("B.SVG", "old b");
+  {
+    OutputFile a, b;
+    ASSERT_EQ(a.Create(folder, "A.JSON", input), 0);
+    ASSERT_EQ(b.Create(folder, "B.SVG", input), 0);
+    ASSERT_EQ(a.Fill("new a"), 0);
+    ASSERT_EQ(b.Fill("new b"), 0);
+    EXPECT_EQ(a.Fill("again"), EBADF);
+    EXPECT_EQ(dir.Read("A.JSON"), "old a");
+    EXPECT_EQ(dir.Read("B.SVG"), "old b");
+    ASSERT_EQ(a.Place(), 0);
+    EXPECT_EQ(a.Place(), EBADF);
+    EXPECT_EQ(dir.Read("A.JSON"), "new a");
+  }  // b is dropped unplaced
+  EXPECT_EQ(dir.Read("B.SVG"), "old b");
+  EXPECT_EQ(Others(), (Names{"A.JSON", "B.SVG"}));
+}
+
 TEST_P(OutputFileTest, DiscardingLeavesAnEarlierFileUntouched) {
   dir.Write("CASE.SOL", "old report");
   {
