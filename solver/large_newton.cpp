@@ -26,19 +26,9 @@ class SparseEngine {
   void EvaluateInjections() { ComputeInjections(net_, terms_, voltages_); }
   void BuildJacobian() { tevo::BuildJacobian(net_, terms_, jacobianTrig_, jacobian_); }
   void Solve(Console& console, std::vector<double>& rhs) {
-    lu_.Factorise(jacobian_, console);
+    lu_.Factorise(jacobian_, console, [this](int row) { return EmptyRowText(net_, row); });
     lu_.Solve(rhs.data() + 1);
     ToLayoutOrder(jacobian_, rhs.data() + 1);
-  }
-  int EmptyRow() const {
-    std::vector<bool> filled(static_cast<std::size_t>(jacobian_.size), false);
-    for (std::size_t e = 0; e < jacobian_.value.size(); ++e) {
-      if (jacobian_.value[e] != 0.0) filled[static_cast<std::size_t>(jacobian_.row[e])] = true;
-    }
-    for (int i = 0; i < jacobian_.size; ++i) {
-      if (!filled[static_cast<std::size_t>(i)]) return i + 1;
-    }
-    return 0;
   }
   void ComputeResults() { tevo::ComputeResults(net_, terms_, voltages_); }
 

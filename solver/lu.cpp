@@ -15,20 +15,6 @@ void SingularMatrixStop(Console& console, std::string_view detail) {
   throw RunStop(std::string(DivisionByZeroText) + "\n" + std::string(detail));
 }
 
-int EmptyRow(const JacobianMatrix& a, int n) {
-  std::vector<bool> filled(static_cast<std::size_t>(n) + 1, false);
-  for (int j = 1; j <= n; ++j) {
-    const double* column = a.Column(j);
-    for (int i = 1; i <= n; ++i) {
-      if (column[i] != 0.0) filled[static_cast<std::size_t>(i)] = true;
-    }
-  }
-  for (int i = 1; i <= n; ++i) {
-    if (!filled[static_cast<std::size_t>(i)]) return i;
-  }
-  return 0;
-}
-
 namespace {
 
 // Steps 1..j-1 of the elimination on column j (and, when second is given,
@@ -88,7 +74,8 @@ void EliminateBefore(JacobianMatrix& a, double* first, double* second, int j, in
 }  // namespace
 
 __attribute__((target_clones("avx2", "default")))
-double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console) {
+double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console,
+              const EmptyRowNaming& rowText) {
   double parity = 1.0;
   if (n <= 0) return parity;  // nothing to factorise
 
@@ -104,7 +91,9 @@ double LUDCMP(JacobianMatrix& a, int n, PivotTable& PivotOrder, Console& console
   }
   EquationVector rowScale{};
   for (int i = 1; i <= n; ++i) {
-    if (big[i] == 0.0) SingularMatrixStop(console);  // the row's scale would be 1/0
+    if (big[i] == 0.0) {  // the row's scale would be 1/0
+      SingularMatrixStop(console, rowText ? rowText(i) : std::string());
+    }
     rowScale[i] = 1.0 / big[i];
   }
 

@@ -21,10 +21,10 @@ class DenseEngine {
   void BuildJacobian() { tevo::BuildJacobian(net_, pattern_); }
   void Solve(Console& console, EquationVector& rhs) {
     const int numEq = NumEquations(net_);
-    LUDCMP(net_.Jacobian, numEq, pivotOrder_, console);
+    LUDCMP(net_.Jacobian, numEq, pivotOrder_, console,
+           [this](int row) { return EmptyRowText(net_, row); });
     LUSOLVE(net_.Jacobian, numEq, pivotOrder_, rhs);
   }
-  int EmptyRow() const { return tevo::EmptyRow(net_.Jacobian, NumEquations(net_)); }
   void ComputeResults() { tevo::ComputeResults(net_, pattern_); }
 
  private:

@@ -3,10 +3,9 @@
 //   NewRhs()              a vector indexed from 1 with room for every equation;
 //   EvaluateInjections()  Pcalc and Qcalc of the present Vmag and Vang;
 //   BuildJacobian()       the Newton matrix of the present voltages;
-//   EmptyRow()            the first row of the Newton matrix with no nonzero
-//                         entry, or 0;
 //   Solve(console, rhs)   rhs[1..NumEq] := the solution of J x = rhs, a
-//                         singular matrix ending the run;
+//                         singular matrix ending the run (an empty row named
+//                         by EmptyRowText, solver/newton_system.h);
 //   ComputeResults()      everything the report shows, from V.
 #pragma once
 
@@ -15,10 +14,8 @@
 
 #include "console/run_stop.h"
 #include "network/angles.h"
-#include "network/input_location.h"
 #include "network/settings.h"
 #include "platform/console.h"
-#include "solver/lu.h"
 #include "solver/newton_system.h"
 
 namespace tevo {
@@ -44,17 +41,6 @@ double MismatchSum(const Net& net) {
     total = total + d * d;
   }
   return total;
-}
-
-// The line that says which equation of the Newton matrix has no entry.
-template <typename Net>
-std::string EmptyRowText(const Net& net, int row) {
-  const bool p = row <= net.NBus - 1;
-  const int position = p ? row + 1 : row - (net.NBus - 1) + net.NumGen + 1;
-  const int k = net.BusOrder[position];
-  return std::string("  the Newton matrix has no entry in the row of the ") + (p ? "P" : "Q") +
-         " equation of bus " + std::to_string(k) + " (" +
-         VisibleText(net.BusName[k], net.BusName[k].size()) + ")";
 }
 
 template <typename Net>
@@ -170,9 +156,6 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
     if (net.NewtonIter == 1 && net.ConvergeNorm <= Tol) {
       net.StepNorm.push_back(net.ConvergeNorm);
       break;
-    }
-    if (const int row = engine.EmptyRow(); row != 0) {
-      SingularMatrixStop(console, EmptyRowText(net, row));
     }
     engine.Solve(console, rhs);
 

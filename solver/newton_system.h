@@ -7,6 +7,10 @@
 // the mismatches, in the row order. Rows and columns count from 1.
 #pragma once
 
+#include <string>
+
+#include "network/input_location.h"
+
 namespace tevo {
 
 // 2 (NBus - 1) - NumGen.
@@ -50,6 +54,17 @@ void FillMismatches(const Net& net, Vector& rhs) {
     const int k = net.BusOrder[p];
     rhs[QEquationRow(net, p)] = net.Sspec[k].im - net.Qcalc[k];
   }
+}
+
+// The line of the singular stop that names the equation of an empty row.
+template <typename Net>
+std::string EmptyRowText(const Net& net, int row) {
+  const bool p = row <= net.NBus - 1;
+  const int position = p ? row + 1 : row - (net.NBus - 1) + net.NumGen + 1;
+  const int k = net.BusOrder[position];
+  return std::string("  the Newton matrix has no entry in the row of the ") + (p ? "P" : "Q") +
+         " equation of bus " + std::to_string(k) + " (" +
+         VisibleText(net.BusName[k], net.BusName[k].size()) + ")";
 }
 
 }  // namespace tevo

@@ -3,6 +3,8 @@
 #include <klu.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "solver/lu.h"
 
@@ -14,6 +16,18 @@ namespace {
 // when its estimate of the reciprocal condition falls this far below that of
 // the full one, the pivots no longer suit the values and are chosen again.
 constexpr double RefactorDecline = 1.0e-3;
+
+// The first row (from 1) of J with no nonzero entry, or 0.
+int FirstEmptyRow(const SparseJacobian& J) {
+  std::vector<bool> filled(static_cast<std::size_t>(J.size), false);
+  for (std::size_t e = 0; e < J.value.size(); ++e) {
+    if (J.value[e] != 0.0) filled[static_cast<std::size_t>(J.row[e])] = true;
+  }
+  for (int i = 0; i < J.size; ++i) {
+    if (!filled[static_cast<std::size_t>(i)]) return i + 1;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -45,7 +59,7 @@ SparseLU::SparseLU(SparseJacobian& J) : klu_(std::make_unique<Klu>()), size_(J.s
 
 SparseLU::~SparseLU() = default;
 
-void SparseLU::Factorise(SparseJacobian& J, Console& console) {
+void SparseLU::Factorise(SparseJacobian& J, Console& console, const EmptyRowNaming& rowText) {
   if (size_ == 0) return;
   Klu& k = *klu_;
   int* const Ap = J.columnStart.data();
@@ -63,7 +77,8 @@ void SparseLU::Factorise(SparseJacobian& J, Console& console) {
   k.CheckMemory();
   ++fullFactorisations_;
   if (k.numeric == nullptr || k.common.status != KLU_OK || !(k.Rcond() >= TinyPivot)) {
-    SingularMatrixStop(console);
+    const int row = FirstEmptyRow(J);
+    SingularMatrixStop(console, rowText && row != 0 ? rowText(row) : std::string());
   }
   k.fullRcond = k.common.rcond;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/console.h"
+#include "solver/lu.h"
 #include "solver/sparse_jacobian.h"
 
 namespace tevo {
@@ -20,8 +21,8 @@ class SparseLU {
 
   // Factorises J's present values. A zero or tiny pivot is the singular
   // matrix: "pause in LUDCMP - singular matrix", a wait for Enter, and the
-  // division-by-zero stop.
-  void Factorise(SparseJacobian& J, Console& console);
+  // division-by-zero stop, which names J's first empty row by rowText.
+  void Factorise(SparseJacobian& J, Console& console, const EmptyRowNaming& rowText = {});
 
   // b[0..size - 1] := the solution of J x = b.
   void Solve(double* b);
