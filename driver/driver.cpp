@@ -135,9 +135,13 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   InputText input(std::move(inputBytes), InputName);
   ReadNetwork(net, input, console);
 
-  // 10. The input and starting state on the screen.
-  ScreenReport screen(console);
-  WriteReport(net, screen, net.ReviewFlag, InputName, clock());
+  // 10. The input and starting state on the screen. A quiet run shows
+  // nothing and waits for no key, so it does not format them: the pages of a
+  // large case take about as long as its solution.
+  if (!options.quiet) {
+    ScreenReport screen(console);
+    WriteReport(net, screen, net.ReviewFlag, InputName, clock());
+  }
 
   // 11. The progress line.
   console.WriteLn();
