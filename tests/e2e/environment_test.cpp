@@ -122,6 +122,16 @@ TEST(Environment, TheReportNeverReplacesTheInput) {
     EXPECT_EQ(dir.Read("CASE1.PRN"), SampleText()) << hard;
     EXPECT_EQ(std::filesystem::is_symlink(report), !hard);
   }
+
+  // A result file the options ask for is checked the same way.
+  ScratchDir dir;
+  dir.Write("CASE1.PRN", SampleText());
+  std::filesystem::create_hard_link(dir.Path() / "CASE1.PRN", dir.Path() / "CASE1.JSON");
+  const RunResult run = RunTevo({"--json", "case1"}, dir.Path(), ClosedStdin());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "\a\nCannot Create Output File: CASE1.JSON is the input file.\n");
+  EXPECT_EQ(dir.List(), (Names{"CASE1.JSON", "CASE1.PRN"}));
+  EXPECT_EQ(dir.Read("CASE1.PRN"), SampleText());
 }
 
 // A rewrite keeps what the user set on the earlier report: its permission
