@@ -48,13 +48,14 @@ TEST(Environment, ACaseNameIsUsedWholeOrRefused) {
   const struct {
     std::size_t length;  // of the argument
     bool runs;
-  } cases[] = {{251, true}, {252, false}, {254, false}, {300, false}};
+  } cases[] = {{251, true}, {252, false}, {254, false}, {255, false}, {300, false}};
   for (const auto& c : cases) {
     ScratchDir dir;
     const std::string argument(c.length, 'C');
-    // The longest input name the folder can hold, which the cut names
-    // would reach.
-    const std::string input = argument.substr(0, 251) + ".PRN";
+    // An input with the longest name the folder can hold; at 255 characters
+    // it is the argument itself, which the cut names of both the input and
+    // the report would be.
+    const std::string input = c.length == 255 ? argument : argument.substr(0, 251) + ".PRN";
     dir.Write(input, SampleText());
     const RunResult run = RunTevo({argument}, dir.Path(), ClosedStdin());
     if (c.runs) {
