@@ -14,8 +14,6 @@ constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
 
 void ComplexDivisionByZero() { DivisionByZeroStop(); }
 
-double ComplexAbs(Complex a) { return std::sqrt(ComplexMul(a, ComplexConj(a)).re); }
-
 double ComplexAngle(Complex a) {
   if (a.re > 0.0) return std::atan(a.im / a.re) * DegreesPerRadian;
   if (a.re < 0.0) {

@@ -4,6 +4,8 @@
 // used because its division differs.
 #pragma once
 
+#include <cmath>
+
 namespace tevo {
 
 struct Complex {
@@ -50,7 +52,8 @@ inline Complex ComplexDiv(Complex a, Complex b) {
   c.im = c.im / d.re;
   return c;
 }
-double ComplexAbs(Complex a);
+// Inline as well: a generator's update in the sweeps takes two.
+inline double ComplexAbs(Complex a) { return std::sqrt(ComplexMul(a, ComplexConj(a)).re); }
 // Degrees in (-180, 180]; the negative real axis gives +180.
 double ComplexAngle(Complex a);
 

@@ -23,6 +23,12 @@ struct DenseRow {
       f(q, m, net.Ybus(k, m));
     }
   }
+  template <typename G>
+  void ForEachOther(int p, G g) const {
+    ForEach(p, [&](int q, int m, Complex y) {
+      if (q != p) g(m, y);
+    });
+  }
   Complex Diagonal(int p) const { return net.Ybus(net.BusOrder[p], net.BusOrder[p]); }
 };
 

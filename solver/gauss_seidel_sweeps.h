@@ -97,14 +97,13 @@ inline Complex Relax(Complex u, Complex old, double alpha) {
 
 // The bus updates, over a row given as row.ForEach(p, f), which calls
 // f(q, m, y) for the entries y = Ybus[k, m] of position p's row in increasing
-// position q (m = BusOrder[q]), and row.Diagonal(p) = Ybus[k, k].
+// position q (m = BusOrder[q]), row.ForEachOther(p, g), which calls g(m, y)
+// for the same entries but the diagonal, and row.Diagonal(p) = Ybus[k, k].
 
 // Subtracts Y_km V_m of every other bus of the row from a, in position order.
 template <typename Net, typename Row>
 Complex SubtractOtherCurrents(const Net& net, int p, const Row& row, Complex a) {
-  row.ForEach(p, [&](int q, int m, Complex y) {
-    if (q != p) a = ComplexSub(a, ComplexMul(y, net.V[m]));
-  });
+  row.ForEachOther(p, [&](int m, Complex y) { a = ComplexSub(a, ComplexMul(y, net.V[m])); });
   return a;
 }
 

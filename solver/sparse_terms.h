@@ -26,7 +26,8 @@ struct SparseTerms {
 SparseTerms FindSparseTerms(const LargeNetwork& net);
 
 // A row of the terms in the form the bus updates and the swing injection
-// read: ForEach(p, f) calls f(q, m, y) in increasing position q.
+// read: ForEach(p, f) calls f(q, m, y) in increasing position q, ForEachOther
+// the same but the diagonal.
 struct SparseRow {
   const SparseTerms& terms;
 
@@ -35,6 +36,17 @@ struct SparseRow {
     for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
       f(terms.position[e], terms.bus[e], terms.Admittance(e));
     }
+  }
+  // The entries before the diagonal and those after it, in two loops: a test
+  // of each entry for the diagonal missed its branch about once a row.
+  template <typename G>
+  void ForEachOther(int p, G g) const {
+    const int begin = terms.first[p];
+    const int end = terms.first[p + 1];
+    int d = terms.diagonal[p];
+    if (d < begin || d >= end || terms.position[d] != p) d = end;  // no diagonal entry
+    for (int e = begin; e < d; ++e) g(terms.bus[e], terms.Admittance(e));
+    for (int e = (d == end ? end : d + 1); e < end; ++e) g(terms.bus[e], terms.Admittance(e));
   }
   Complex Diagonal(int p) const { return terms.Admittance(terms.diagonal[p]); }
 };
@@ -53,9 +65,7 @@ struct RectangularVoltages {
       : re(static_cast<std::size_t>(net.NBus) + 1), im(static_cast<std::size_t>(net.NBus) + 1) {}
   std::vector<double> re;
   std::vector<double> im;
-};
-
-// Pcalc and Qcalc of every bus from Vmag, Vang and the terms, as V_k
+};// Pcalc and Qcalc of every bus from Vmag, Vang and the terms, as V_k
 // conj(sum of Y_km V_m) with the voltages in rectangular form: one cosine
 // and sine per bus rather than per linked pair, which the line search's
 // trials repeat some twenty times a step. The polar sums of the fixed
