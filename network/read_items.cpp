@@ -77,7 +77,8 @@ std::optional<double> NumberValue(std::string_view text) {
   if (intDigits.empty() && !point) return std::nullopt;  // a lone sign, or no digits at all
 
   int exponent = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+  const bool hasExponent = i < text.size() && (text[i] == 'E' || text[i] == 'e');
+  if (hasExponent) {
     ++i;
     bool expNegative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -90,6 +91,17 @@ std::optional<double> NumberValue(std::string_view text) {
   }
   if (i != text.size()) return std::nullopt;
 
+  double value = 0.0;
+  // The common form, digits with a fraction or without a point and no
+  // exponent, is one that from_chars reads as the same number: it is read in
+  // place, without building the decimal form and its heap string.
+  if (!hasExponent && !intDigits.empty() && (!point || !fracDigits.empty())) {
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    const char* last = text.data() + text.size();
+    const std::from_chars_result result = std::from_chars(first, last, value);
+    if (result.ec == std::errc() && result.ptr == last && std::isfinite(value)) return value;
+  }
+
   // A lone point reads as zero.
   std::string plain;
   if (negative) plain.push_back('-');
@@ -97,7 +109,6 @@ std::optional<double> NumberValue(std::string_view text) {
   if (!fracDigits.empty()) plain.append(".").append(fracDigits);
   plain.append("e").append(std::to_string(exponent));
 
-  double value = 0.0;
   const char* first = plain.data();
   const char* last = plain.data() + plain.size();
   const std::from_chars_result result = std::from_chars(first, last, value);
