@@ -17,20 +17,6 @@ InputText::InputText(std::string bytes, std::string name)
   if (end_ == std::string::npos) end_ = bytes_.size();
 }
 
-bool InputText::AtEnd() const { return pos_ >= end_; }
-
-bool InputText::AtLineEnd() const {
-  if (AtEnd()) return true;
-  const char c = bytes_[pos_];
-  return c == CarriageReturn || c == LineFeed;
-}
-
-char InputText::Peek() const { return bytes_[pos_]; }
-
-void InputText::Advance() {
-  if (!AtEnd()) ++pos_;
-}
-
 void InputText::SkipLine() {
   itemsInRow_ = 0;
   while (!AtLineEnd()) ++pos_;

@@ -22,10 +22,15 @@ class InputText {
  public:
   explicit InputText(std::string bytes, std::string name = {});
 
-  bool AtEnd() const;      // end of the file (physical end or Ctrl-Z)
-  bool AtLineEnd() const;  // a line end or the end of the file
-  char Peek() const;       // the current character (not at the end)
-  void Advance();          // past the current character
+  // Inline, as the reader calls these for every character.
+  bool AtEnd() const { return pos_ >= end_; }  // end of the file (physical end or Ctrl-Z)
+  bool AtLineEnd() const {                     // a line end or the end of the file
+    return AtEnd() || bytes_[pos_] == '\r' || bytes_[pos_] == '\n';
+  }
+  char Peek() const { return bytes_[pos_]; }  // the current character (not at the end)
+  void Advance() {                             // past the current character
+    if (!AtEnd()) ++pos_;
+  }
   void SkipLine();         // discards the rest of the line and its line end
 
   // The items of a row, counted from 1 after each SkipLine: BeginItem marks
