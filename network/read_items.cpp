@@ -146,14 +146,14 @@ double ReadNumber(InputText& in, Console& console, ItemName name) {
   while (!in.AtEnd() && IsBlank(in.Peek())) in.Advance();
   in.BeginItem(name);
   if (in.AtEnd()) return 0.0;
-  std::string text;
   std::size_t length = 0;
   while (!in.AtEnd() && !IsBlank(in.Peek())) {
-    if (text.size() < MaxNumberText) text.push_back(in.Peek());
     ++length;
     in.Advance();
   }
   in.EndItem();
+  // The item's own bytes, not a copy.
+  const std::string_view text = in.Text(in.LastItem()).substr(0, MaxNumberText);
   const std::optional<double> value = NumberValue(text);
   if (!value) {
     // One message with its location: standard error gets all of it even when
