@@ -28,7 +28,7 @@ work="$(mktemp -d "${TEVO_BENCH_DIR:-${TMPDIR:-/tmp}}/tevo-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cases=("$root/examples/SAMPLE.PRN")
 for f in "$root"/tests/data/cases/*.PRN "$root"/tests/data/slow/*.PRN; do
-  [ -e "$f" ] && [ "$(basename "$f")" != SAMPLE.PRN ] && cases+=("$f")
+  [ -e "$f" ] && cases+=("$f")
 done
 
 # Median process time in milliseconds of `tevo NAME` in the work folder.

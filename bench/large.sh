@@ -45,7 +45,7 @@ for n in "${sizes[@]}"; do
   (cd "$work" && "${pin[@]}" hyperfine -N --warmup 1 --runs "$reps" -i \
     --export-json "$work/h$n.json" "$build/tevo -q --large M$n" >/dev/null 2>&1)
   process_ms[$n]=$(jq '.results[0].median * 1000' "$work/h$n.json")
-  rss=$(cd "$work" && /usr/bin/time -v "$build/tevo" -q --large "M$n" 2>&1 >/dev/null |
+  rss=$( (cd "$work" && /usr/bin/time -v "$build/tevo" -q --large "M$n" 2>&1 >/dev/null || true) |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
   steps=$(counter newton_steps "$n")
   newton_ms[$n]=$(median Newton "$n")

@@ -3,13 +3,8 @@
 # licence with the notices of the libraries linked in, and the sample case. The manual pages are installed by man/.
 include(GNUInstallDirs)
 
-# The importer joins the programs wherever the build defines it. The list is
-# kept in the cache, where the checks of an installed tree read it.
-set(programs tevo)
-if(TARGET tevo-import)
-  list(APPEND programs tevo-import)
-endif()
-set(TEVO_PROGRAMS ${programs} CACHE INTERNAL "The programs that are built and installed")
+# The list is kept in the cache, where the checks of an installed tree read it.
+set(TEVO_PROGRAMS tevo tevo-import CACHE INTERNAL "The programs that are built and installed")
 
 add_custom_target(programs)
 add_dependencies(programs ${TEVO_PROGRAMS})

@@ -7,7 +7,6 @@ namespace tevo {
 namespace {
 
 constexpr std::string_view InputExtension = ".PRN";
-constexpr std::string_view ReportExtension = ".SOL";
 
 // "case14.prn", "sub/CASE14.Prn": a file name (not the extension alone) that
 // ends with .PRN in any case.

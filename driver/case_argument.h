@@ -9,6 +9,8 @@
 
 namespace tevo {
 
+inline constexpr std::string_view ReportExtension = ".SOL";
+
 struct CaseFiles {
   std::string inputName;   // the input's name as the messages show it
   std::string inputFile;   // the input file, in the case's folder

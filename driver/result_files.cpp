@@ -6,6 +6,7 @@
 
 #include "console/console_routines.h"
 #include "console/run_stop.h"
+#include "driver/case_argument.h"
 #include "platform/case_files.h"
 #include "platform/case_names.h"
 #include "report/csv_results.h"
@@ -41,10 +42,6 @@ std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view
   return {};
 }
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // A failure has shown its message already.
 void StopIfFailed(bool ok) {
   if (!ok) throw RunStop("");
@@ -55,9 +52,8 @@ void StopIfFailed(bool ok) {
 ResultFiles::ResultFiles(const Options& options, const CaseFolder& folder,
                          std::string_view reportName)
     : folder_(folder) {
-  constexpr std::string_view ReportExtension = ".SOL";
   // A report name cut to the longest a file may have has lost its extension.
-  const bool cut = !EndsWith(reportName, ReportExtension);
+  const bool cut = !reportName.ends_with(ReportExtension);
   const std::string_view base = reportName.substr(0, reportName.size() - ReportExtension.size());
   for (const Kind& kind : Kinds) {
     if (!(options.*kind.wanted)) continue;

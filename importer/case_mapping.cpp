@@ -106,8 +106,7 @@ class Mapper {
     const SourceBus* bus = nullptr;
     int prn = 0;  // 0: left out
     double pg = 0, qg = 0;
-    const SourceGenerator* last = nullptr;  // the last in-service generator
-    std::vector<const SourceGenerator*> generators;
+    std::vector<const SourceGenerator*> generators;  // in service, in source order
   };
 
   BusState& StateOf(long long number) { return state_[index_.at(number)]; }
@@ -152,7 +151,6 @@ class Mapper {
       } else {
         s.pg = s.pg + g.pg;
         s.qg = s.qg + g.qg;
-        s.last = &g;
         s.generators.push_back(&g);
         if (HasLimits(g)) limits_.Add(GeneratorId(g), LimitText(g));
       }
@@ -164,7 +162,7 @@ class Mapper {
   void ChooseSwing() {
     for (const SourceBusType type : {SourceBusType::Reference, SourceBusType::Generator}) {
       for (const BusState& s : state_) {
-        if (s.prn != 0 && s.bus->type == type && s.last != nullptr) {
+        if (s.prn != 0 && s.bus->type == type && !s.generators.empty()) {
           swing_ = &s;
           return;
         }
@@ -194,12 +192,12 @@ class Mapper {
                              s.bus->type == SourceBusType::Generator;
       if (&s == swing_) {
         out_.prn.swingBus = s.prn;
-        out_.prn.swingV = SetPoint(c_.source, *s.last);
+        out_.prn.swingV = SetPoint(c_.source, *s.generators.back());
         out_.prn.swingAngle = s.bus->va;
         row.qOrV = (s.qg - s.bus->qd) / PrnBaseMva;
-      } else if (regulated && s.last != nullptr) {
+      } else if (regulated && !s.generators.empty()) {
         row.type = 'G';
-        row.qOrV = SetPoint(c_.source, *s.last);
+        row.qOrV = SetPoint(c_.source, *s.generators.back());
       } else {
         row.qOrV = (s.qg - s.bus->qd) / PrnBaseMva;
       }

@@ -101,7 +101,7 @@ int InputFile::ReadAll(std::string& bytes, std::size_t maxBytes) {
   struct stat info {};
   if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<std::size_t>(info.st_size);
-    bytes.reserve((size < maxBytes ? size : maxBytes) + 1);
+    bytes.reserve((size < maxBytes ? size : maxBytes) + ReadChunk);
   }
   // Read straight into the string's tail, on the heap: nothing large on the
   // stack, and no more held than the limit and one piece.

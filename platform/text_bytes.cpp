@@ -23,8 +23,7 @@ std::size_t CharacterLength(std::string_view text) {
   return n;
 }
 
-}  // namespace
-
+// True when text is a sequence of whole UTF-8 characters (ASCII included).
 bool IsValidUtf8(std::string_view text) {
   while (!text.empty()) {
     const std::size_t n = CharacterLength(text);
@@ -33,6 +32,8 @@ bool IsValidUtf8(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace
 
 std::string_view CutOnCharacter(std::string_view text, std::size_t n) {
   if (text.size() <= n) return text;

@@ -9,9 +9,6 @@
 
 namespace tevo {
 
-// True when text is a sequence of whole UTF-8 characters (ASCII included).
-bool IsValidUtf8(std::string_view text);
-
 // The longest prefix of text of at most n bytes that, when text is valid
 // UTF-8, ends on a character boundary (otherwise simply n bytes).
 std::string_view CutOnCharacter(std::string_view text, std::size_t n);

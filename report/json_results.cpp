@@ -40,10 +40,11 @@ void NewLine(int indent, std::string& out) {
 // The library writes the document's structure and its texts (escaped, UTF-8
 // checked); the reals are written here, as the shortest text that reads back
 // to the same double, and null when not finite.
+std::string RealText(double x) { return std::isfinite(x) ? ShortestNumber(x) : "null"; }
+
 void Write(const Json& value, int depth, std::string& out) {
   if (value.is_number_float()) {
-    const double x = value.get<double>();
-    out += std::isfinite(x) ? ShortestNumber(x) : "null";
+    out += RealText(value.get<double>());
     return;
   }
   if (!IsContainer(value)) {
@@ -52,13 +53,12 @@ void Write(const Json& value, int depth, std::string& out) {
   }
   const bool object = value.is_object();
   const bool multiline = HoldsContainers(value);
-  const auto newLine = [&](int indent) { NewLine(indent, out); };
   out += object ? '{' : '[';
   bool first = true;
   for (auto member = value.begin(); member != value.end(); ++member) {
     if (!first) out += ',';
     if (multiline) {
-      newLine(depth + 1);
+      NewLine(depth + 1, out);
     } else if (!first) {
       out += ' ';
     }
@@ -69,7 +69,7 @@ void Write(const Json& value, int depth, std::string& out) {
     }
     Write(*member, depth + 1, out);
   }
-  if (multiline && !value.empty()) newLine(depth);
+  if (multiline && !value.empty()) NewLine(depth, out);
   out += object ? '}' : ']';
 }
 
@@ -77,7 +77,7 @@ void Write(const Json& value, int depth, std::string& out) {
 struct CellJson {
   std::string operator()(long long i) const { return std::to_string(i); }
   std::string operator()(const std::string& text) const { return Json(text).dump(); }
-  std::string operator()(double x) const { return std::isfinite(x) ? ShortestNumber(x) : "null"; }
+  std::string operator()(double x) const { return RealText(x); }
 };
 
 // An array of one object per row, its members in the order of the keys,
