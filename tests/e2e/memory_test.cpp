@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fixtures.h"
 #include "support/run_tevo.h"
 #include "support/sanitizer.h"
 
@@ -13,8 +14,6 @@ namespace tevo::testing {
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string Sample() { return ReadFile(std::string(TEVO_EXAMPLES) + "/SAMPLE.PRN"); }
 
 TEST(Memory, AnInputLargerThanTheLimitIsRefusedBeforeMemoryRunsOut) {
   ScratchDir dir;
@@ -43,7 +42,7 @@ TEST(Memory, AnInputLargerThanTheLimitIsRefusedBeforeMemoryRunsOut) {
 // default and read with --large.
 TEST(Memory, LargeReadsAnInputBeyondTheDefaultLimit) {
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample() + std::string((64u << 20) + 1, ' '));
+  dir.Write("CASE1.PRN", SampleText() + std::string((64u << 20) + 1, ' '));
   const RunResult refused = RunTevo({"case1"}, dir.Path());
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.err, "\a\nFile CASE1.PRN is larger than 64 MiB.\n");
@@ -57,7 +56,7 @@ TEST(Memory, LargeReadsAnInputBeyondTheDefaultLimit) {
 TEST(Memory, TheFileEndsAtItsFirstCtrlZ) {
   // What follows a Ctrl-Z is never read: here, more than the limit.
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample() + "\x1a");
+  dir.Write("CASE1.PRN", SampleText() + "\x1a");
   std::filesystem::resize_file(dir.Path() / "CASE1.PRN", (1ull << 26) + 4096);
   const RunResult run = RunTevo({"case1"}, dir.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -71,7 +70,7 @@ TEST(Memory, EveryAddressSpaceLimitEndsInAReportOrAWordedStop) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
 #else
   ScratchDir dir;
-  dir.Write("CASE1.PRN", Sample());
+  dir.Write("CASE1.PRN", SampleText());
   int reports = 0;
   int stops = 0;
   for (int kib = 3000; kib <= 12000; kib += 100) {

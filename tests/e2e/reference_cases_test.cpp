@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "network/reader.h"
-#include "network/settings.h"
-#include "solver/gauss_seidel.h"
-#include "solver/newton.h"
+#include "network/network.h"
 #include "support/fixtures.h"
-#include "support/memory_device.h"
 #include "support/run_tevo.h"
+#include "support/solve_case.h"
 
 namespace tevo::testing {
 namespace {
@@ -21,12 +18,7 @@ namespace {
 // The Newton step count of the program's own sequence on this input.
 int NewtonSteps(const std::string& bytes) {
   Network net;
-  MemoryDevice device;
-  Console console(device);
-  InputText in(bytes);
-  ReadNetwork(net, in, console);
-  GaussSeidelStart(net, console, GaussSeidelTol, GaussSeidelMaxIter);
-  NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  SolveCaseText(net, bytes);
   return net.NewtonIter;
 }
 

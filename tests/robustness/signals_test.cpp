@@ -23,6 +23,7 @@
 #include "platform/signal_cleanup.h"
 #include "support/fixtures.h"
 #include "support/run_tevo.h"
+#include "support/text_lines.h"
 
 namespace tevo::testing {
 namespace {
@@ -162,12 +163,6 @@ TEST_P(Signals, AStackOverflowLeavesNoTemporaryFile) {
 #endif
 }
 
-// The report without its heading's date and time.
-std::string AfterHeading(const std::string& report) {
-  const std::size_t end = report.find("\r\n");
-  return end == std::string::npos ? report : report.substr(end);
-}
-
 // A random terminating signal at a random time, TEVO_SIGNAL_RACE_RUNS times
 // (100 by default).
 TEST(SignalRace, NoRunLeavesATemporaryFileOrAPartReport) {
@@ -183,7 +178,7 @@ TEST(SignalRace, NoRunLeavesATemporaryFileOrAPartReport) {
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   ASSERT_EQ(reference.exitCode, 0);
-  const std::string complete = AfterHeading(dir.Read("CASE1.SOL"));
+  const std::string complete = ReportBody(dir.Read("CASE1.SOL"));
 
   // SIGKILL too where the temporary report has no name until it is complete.
   const std::vector<int> signals = CaughtSignals();
@@ -213,7 +208,7 @@ TEST(SignalRace, NoRunLeavesATemporaryFileOrAPartReport) {
       ++untouched;
     } else {
       ++replaced;
-      ASSERT_EQ(AfterHeading(report), complete) << what;
+      ASSERT_EQ(ReportBody(report), complete) << what;
     }
   }
   std::cout << runs << " runs: " << untouched << " reports untouched, " << replaced

@@ -237,7 +237,7 @@ TEST(SparseLU, ATinyPivotStopsAndASoundMatrixSolves) {
   J.size = 2;
   J.columnStart = {0, 2, 4};
   J.row = {0, 1, 0, 1};
-  J.value = {1.0, 1.0, 1.0, 1.0 + 1e-30};
+  J.value = {1.0, 1.0, 0.0, 1e-25};  // [[1 0] [1 1e-25]]: no zero pivot
   testing::MemoryDevice device;
   Console console(device);
   {
