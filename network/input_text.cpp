@@ -38,12 +38,18 @@ void InputText::EndItem() { last_.end = pos_ < end_ ? pos_ : end_; }
 
 int InputText::LineOf(std::size_t pos) const {
   if (pos >= end_) return 0;
-  int line = 1;
-  for (std::size_t i = 0; i < pos; ++i) {
+  if (pos < countedTo_) {
+    countedTo_ = 0;
+    lineAtCount_ = 1;
+  }
+  int line = lineAtCount_;
+  for (std::size_t i = countedTo_; i < pos; ++i) {
     // CR LF is one line end: its LF is not counted again.
     const bool lineFeedAfterReturn = i > 0 && bytes_[i - 1] == CarriageReturn;
     if (bytes_[i] == CarriageReturn || (bytes_[i] == LineFeed && !lineFeedAfterReturn)) ++line;
   }
+  countedTo_ = pos;
+  lineAtCount_ = line;
   return line;
 }
 

@@ -57,6 +57,10 @@ class InputText {
   std::size_t end_ = 0;  // index of the first Ctrl-Z, or the size
   int itemsInRow_ = 0;
   ItemSpot last_;
+  // The line found last and where its count stopped: warnings come in file
+  // order, so each goes on from the one before instead of from the start.
+  mutable std::size_t countedTo_ = 0;
+  mutable int lineAtCount_ = 1;
 };
 
 // Replaces a-z by A-Z; no other character changes.
