@@ -6,11 +6,13 @@
 #include <set>
 #include <unordered_map>
 
-#include "importer/import_failure.h"
-#include "importer/source_checks.h"
+#include "casefile/case_file_error.h"
+#include "casefile/source_checks.h"
 #include "network/network.h"
 
 namespace tevo::import {
+
+using casefile::ShowNumber;
 
 namespace {
 
@@ -394,6 +396,8 @@ std::string DropLine(const std::string& source, const DropKind& drop) {
 }  // namespace tevo::import
 
 namespace tevo::import {
+
+using casefile::ShowNumber;
 
 std::string StrictLine(const std::string& source, const DropKind& drop) {
   return source + ": " + drop.what + " would be dropped (" + drop.detail + ").";

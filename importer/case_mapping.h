@@ -7,9 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "importer/source_case.h"
+#include "casefile/case_file_error.h"
+#include "casefile/source_case.h"
 
 namespace tevo::import {
+
+// The importer reads case files through the shared readers.
+using casefile::CaseFileError;
+using casefile::Refuse;
+using casefile::SourceBranch;
+using casefile::SourceBus;
+using casefile::SourceBusType;
+using casefile::SourceCase;
+using casefile::SourceFormat;
+using casefile::SourceGenerator;
 
 struct PrnBusRow {
   char type = 'L';      // 'L' (P and Q) or 'G' (P and |V|); the swing bus's row is 'L'
@@ -69,7 +80,7 @@ struct MapOptions {
 // ordinary case are the program's MaxBus and MaxLink).
 inline constexpr long long LargeCaseLimit = 10'000'000;
 
-// Maps c; a refused network is an ImportFailure.
+// Maps c; a refused network is a CaseFileError.
 Conversion MapCase(const SourceCase& c, const MapOptions& options);
 
 // The summary line of a drop: "case14.m: 3 transformer taps dropped (...); ...".

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "importer/cdf_reader.h"
-#include "importer/import_failure.h"
+#include "casefile/cdf_reader.h"
+#include "casefile/case_file_error.h"
 #include "importer/import_options.h"
-#include "importer/matpower_reader.h"
+#include "casefile/matpower_reader.h"
 #include "importer/prn_text.h"
 #include "platform/case_names.h"
 #include "platform/whole_file.h"
@@ -54,17 +54,17 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   std::string text;
   if (const int code = ReadWholeFile(source, MaxSourceBytes, text); code != 0) {
     if (code == EFBIG) {
-      throw ImportFailure(std::string(Program) + ": " + source + " is larger than " +
+      throw CaseFileError(std::string(Program) + ": " + source + " is larger than " +
                           std::to_string(MaxSourceBytes >> 20) + " MiB; nothing written.");
     }
-    throw ImportFailure(std::string(Program) + ": cannot read " + source + ": " + ErrnoText(code) +
+    throw CaseFileError(std::string(Program) + ": cannot read " + source + ": " + ErrnoText(code) +
                         "; nothing written.");
   }
   const std::string base = BaseName(source);
   const std::string caseArgument =
       options.caseName.empty() ? base : WithoutTableExtension(options.caseName);
   if (caseArgument.empty() || caseArgument.size() + 4 > MaxFileNameLength) {
-    throw ImportFailure(std::string(Program) + ": \"" + caseArgument +
+    throw CaseFileError(std::string(Program) + ": \"" + caseArgument +
                         "\" cannot name a case (1 to 251 characters); nothing written.");
   }
   const std::string target = FormCaseName(caseArgument, ".PRN");
@@ -79,7 +79,7 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
       if (drop.changesNetwork) lines += StrictLine(source, drop) + "\n";
     }
     if (!lines.empty()) {
-      throw ImportFailure(lines + source +
+      throw CaseFileError(lines + source +
                           ": nothing written: --strict refuses a conversion that drops part of "
                           "the network.");
     }
@@ -88,10 +88,10 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
 
   if (const int code = WriteNewFile(target, prn, options.force); code != 0) {
     if (code == EEXIST) {
-      throw ImportFailure(std::string(Program) + ": " + target +
+      throw CaseFileError(std::string(Program) + ": " + target +
                           " exists; nothing written (--force replaces it).");
     }
-    throw ImportFailure(std::string(Program) + ": cannot write " + target + ": " +
+    throw CaseFileError(std::string(Program) + ": cannot write " + target + ": " +
                         ErrnoText(code) + "; nothing written.");
   }
   for (const DropKind& drop : conversion.drops) err += DropLine(source, drop) + "\n";
@@ -102,8 +102,8 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
 }  // namespace
 
 SourceCase ReadSourceCase(std::string_view text, const std::string& source) {
-  if (LooksLikeCommonData(text)) return ReadCommonDataCase(text, source);
-  if (LooksLikeMatpower(text)) return ReadMatpowerCase(text, source);
+  if (casefile::LooksLikeCommonData(text)) return casefile::ReadCommonDataCase(text, source);
+  if (LooksLikeMatpower(text)) return casefile::ReadMatpowerCase(text, source);
   Refuse(source, 0,
          "not a case file: it has neither MATPOWER assignments (mpc.bus, ...) nor an IEEE "
          "Common Data Format card \"BUS DATA FOLLOWS\".");
@@ -156,7 +156,7 @@ int RunImport(const std::vector<std::string>& args, std::string& out, std::strin
   try {
     Convert(options, out, err);
     return ImportWritten;
-  } catch (const ImportFailure& failure) {
+  } catch (const CaseFileError& failure) {
     err += std::string(failure.what()) + "\n";
   } catch (const std::bad_alloc&) {
     err += std::string(Program) + ": not enough memory; nothing written.\n";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "importer/case_mapping.h"
-#include "importer/source_case.h"
+#include "casefile/source_case.h"
 
 namespace tevo::import {
 

@@ -4,11 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "importer/import_failure.h"
+#include "casefile/case_file_error.h"
 #include "importer/prn_number.h"
-#include "importer/source_checks.h"
+#include "casefile/source_checks.h"
 
 namespace tevo::import {
+
+using casefile::ShowNumber;
 
 namespace {
 

@@ -10,7 +10,7 @@
 namespace tevo::import {
 
 // A number that has no text the table's reader reads back to the same
-// double is an ImportFailure naming the source line of its row.
+// double is a CaseFileError naming the source line of its row.
 std::string PrnText(const PrnCase& prn, const std::string& source);
 
 }  // namespace tevo::import

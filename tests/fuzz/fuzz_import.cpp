@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to both readers of tevo-import. A source either is
-// refused with an ImportFailure or becomes a .PRN table that the program's
+// refused with a CaseFileError or becomes a .PRN table that the program's
 // own reader reads back to exactly the mapped values; anything else (a crash,
 // a sanitizer report, another exception, a value that does not read back) is
 // a finding.
@@ -12,9 +12,9 @@
 
 #include "console/run_stop.h"
 #include "importer/case_mapping.h"
-#include "importer/cdf_reader.h"
-#include "importer/import_failure.h"
-#include "importer/matpower_reader.h"
+#include "casefile/cdf_reader.h"
+#include "casefile/case_file_error.h"
+#include "casefile/matpower_reader.h"
 #include "importer/prn_text.h"
 #include "network/large_network.h"
 #include "network/reader.h"
@@ -25,6 +25,7 @@ namespace {
 
 using namespace tevo;
 using namespace tevo::import;
+using namespace tevo::casefile;
 using tevo::testing::SameBits;
 
 void Require(bool promise) {
@@ -72,7 +73,7 @@ void Convert(const SourceCase& c) {
   try {
     conversion = MapCase(c, {true, "fuzz"});
     text = PrnText(conversion.prn, c.source);
-  } catch (const ImportFailure&) {
+  } catch (const CaseFileError&) {
     return;
   }
   const PrnCase& prn = conversion.prn;
@@ -90,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string source = "fuzz";
   try {
     Convert(ReadMatpowerCase(text, source));
-  } catch (const ImportFailure&) {
+  } catch (const CaseFileError&) {
   }
   try {
     Convert(ReadCommonDataCase(text, source));
-  } catch (const ImportFailure&) {
+  } catch (const CaseFileError&) {
   }
   return 0;
 }

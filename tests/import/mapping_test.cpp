@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "importer/case_mapping.h"
-#include "importer/import_failure.h"
-#include "importer/matpower_reader.h"
+#include "casefile/case_file_error.h"
+#include "casefile/matpower_reader.h"
 
 namespace tevo::import {
 namespace {
@@ -35,7 +35,7 @@ std::string CaseFile(double base, const std::vector<std::string>& bus,
 }
 
 Conversion Map(const std::string& text, bool large = false) {
-  return MapCase(ReadMatpowerCase(text, "t.m"), {large, "t"});
+  return MapCase(casefile::ReadMatpowerCase(text, "t.m"), {large, "t"});
 }
 
 std::string Bus(int n, int type, double pd = 0, double qd = 0, double va = 0) {
@@ -175,7 +175,7 @@ TEST(ImportMapping, MoreThan50BusesNeedLarge) {
   try {
     Map(text);
     ADD_FAILURE() << "a 51-bus case converted without --large";
-  } catch (const ImportFailure& failure) {
+  } catch (const CaseFileError& failure) {
     EXPECT_STREQ(failure.what(),
                  "t.m: 51 buses and 50 links are more than a case holds (50 buses, 200 links); "
                  "--large converts it for tevo --large.");

@@ -1,12 +1,12 @@
 // Checks of the values read from a source, shared by both readers: each
-// failed check is an ImportFailure that names the line and the column.
+// failed check is a CaseFileError that names the line and the column.
 #pragma once
 
 #include <string>
 
-#include "importer/source_case.h"
+#include "casefile/source_case.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 struct ValueCheck {
   const std::string& source;
@@ -31,4 +31,4 @@ void CheckReferences(const SourceCase& c);
 // the same double, "Inf", "-Inf" or "NaN".
 std::string ShowNumber(double value);
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "importer/source_case.h"
+#include "casefile/source_case.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 // Reads text (the whole file) into a SourceCase; a malformed source is an
-// ImportFailure naming the line. source is the name the messages use.
+// CaseFileError naming the line. source is the name the messages use.
 SourceCase ReadMatpowerCase(std::string_view text, const std::string& source);
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "importer/source_case.h"
+#include "casefile/source_case.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 // Reads text (the whole file) into a SourceCase; a field that does not parse
-// in its columns is an ImportFailure naming the line, the columns and the
+// in its columns is a CaseFileError naming the line, the columns and the
 // text found there.
 SourceCase ReadCommonDataCase(std::string_view text, const std::string& source);
 
 // Whether text has a card that starts with "BUS DATA FOLLOWS".
 bool LooksLikeCommonData(std::string_view text);
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

@@ -1,12 +1,12 @@
-#include "importer/source_checks.h"
+#include "casefile/source_checks.h"
 
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
 
-#include "importer/import_failure.h"
+#include "casefile/case_file_error.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 std::string ShowNumber(double value) {
   if (std::isnan(value)) return "NaN";
@@ -83,4 +83,4 @@ void CheckReferences(const SourceCase& c) {
   }
 }
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

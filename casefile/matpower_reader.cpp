@@ -1,4 +1,4 @@
-#include "importer/matpower_reader.h"
+#include "casefile/matpower_reader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "importer/import_failure.h"
-#include "importer/source_checks.h"
-#include "importer/source_lines.h"
+#include "casefile/case_file_error.h"
+#include "casefile/source_checks.h"
+#include "casefile/source_lines.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 namespace {
 
@@ -455,6 +455,9 @@ class CaseParser {
       b.bs = check.Finite(row.line, "Bs", v[5]);
       b.vm = check.Finite(row.line, "Vm", v[7]);
       b.va = check.Finite(row.line, "Va", v[8]);
+      b.baseKv = check.Finite(row.line, "baseKV", v[9]);
+      b.vmax = check.NotNaN(row.line, "Vmax", v[11]);
+      b.vmin = check.NotNaN(row.line, "Vmin", v[12]);
       c.buses.push_back(b);
     }
     if (names_) {
@@ -477,6 +480,9 @@ class CaseParser {
       g.qmax = check.NotNaN(row.line, "Qmax", v[3]);
       g.qmin = check.NotNaN(row.line, "Qmin", v[4]);
       g.vg = check.Finite(row.line, "Vg", v[5]);
+      g.mbase = check.NotNaN(row.line, "mBase", v[6]);
+      g.pmax = check.NotNaN(row.line, "Pmax", v[8]);
+      g.pmin = check.NotNaN(row.line, "Pmin", v[9]);
       g.inService = check.NotNaN(row.line, "status", v[7]) > 0;
       c.generators.push_back(g);
     }
@@ -491,6 +497,9 @@ class CaseParser {
       br.r = check.Finite(row.line, "r", v[2]);
       br.x = check.Finite(row.line, "x", v[3]);
       br.b = check.Finite(row.line, "b", v[4]);
+      br.rateA = check.NotNaN(row.line, "rateA", v[5]);
+      br.rateB = check.NotNaN(row.line, "rateB", v[6]);
+      br.rateC = check.NotNaN(row.line, "rateC", v[7]);
       br.ratio = check.Finite(row.line, "ratio", v[8]);
       br.angle = check.Finite(row.line, "angle", v[9]);
       br.inService = check.NotNaN(row.line, "status", v[10]) > 0;
@@ -516,4 +525,4 @@ SourceCase ReadMatpowerCase(std::string_view text, const std::string& source) {
   return CaseParser(text, source).Parse();
 }
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

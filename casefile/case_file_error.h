@@ -1,4 +1,4 @@
-// ImportFailure: the one exception by which a conversion is refused. Its text
+// CaseFileError: the one exception by which a conversion is refused. Its text
 // is the whole worded message, led by the source's name and, where it
 // applies, the line of the source it is about ("case14.m:12: ...").
 #pragma once
@@ -6,16 +6,16 @@
 #include <stdexcept>
 #include <string>
 
-namespace tevo::import {
+namespace tevo::casefile {
 
-class ImportFailure : public std::runtime_error {
+class CaseFileError : public std::runtime_error {
  public:
-  explicit ImportFailure(const std::string& message) : std::runtime_error(message) {}
+  explicit CaseFileError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // "source:line: text", or "source: text" for line 0 (the whole source).
 [[noreturn]] inline void Refuse(const std::string& source, int line, const std::string& text) {
-  throw ImportFailure(source + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " " + text);
+  throw CaseFileError(source + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " " + text);
 }
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

@@ -1,6 +1,6 @@
-#include "importer/source_lines.h"
+#include "casefile/source_lines.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -19,4 +19,4 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 enum class SourceFormat { Matpower, CommonData };
 
@@ -21,6 +21,8 @@ struct SourceBus {
   double pd = 0, qd = 0;  // load, MW and Mvar
   double gs = 0, bs = 0;  // shunt, as the source writes it
   double vm = 1, va = 0;  // voltage magnitude (p.u.) and angle (degrees)
+  double baseKv = 0;      // 0 when the source gives none
+  double vmax = 1.06, vmin = 0.94;  // voltage limits, p.u.
   std::string name;       // empty when the source names no buses
   int area = 0, zone = 0; // Common Data Format only
 };
@@ -32,6 +34,8 @@ struct SourceGenerator {
   double pg = 0, qg = 0;       // MW and Mvar
   double qmax = 0, qmin = 0;   // Mvar; infinite when not limited
   double vg = 1;               // voltage set point, p.u.
+  double pmax = 0, pmin = 0;   // MW
+  double mbase = 0;            // the machine's base, MVA
   bool inService = true;
 };
 
@@ -42,6 +46,7 @@ struct SourceBranch {
   double r = 0, x = 0, b = 0;  // p.u. on the source's base; b the total charging
   double ratio = 0;            // tap ratio; 0 and 1 both mean none
   double angle = 0;            // phase shift, degrees
+  double rateA = 0, rateB = 0, rateC = 0;  // MVA ratings; 0 when unrated
   bool inService = true;
   int area = 0, zone = 0;      // Common Data Format only
 };
@@ -57,4 +62,4 @@ struct SourceCase {
   int areaSectionRows = 0;    // rows of the skipped area sections (Common Data Format)
 };
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 // The lines without their line ends; a last line without a line end counts.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

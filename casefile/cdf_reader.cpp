@@ -1,4 +1,4 @@
-#include "importer/cdf_reader.h"
+#include "casefile/cdf_reader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "importer/import_failure.h"
-#include "importer/source_checks.h"
-#include "importer/source_lines.h"
+#include "casefile/case_file_error.h"
+#include "casefile/source_checks.h"
+#include "casefile/source_lines.h"
 
-namespace tevo::import {
+namespace tevo::casefile {
 
 namespace {
 
@@ -332,4 +332,4 @@ SourceCase ReadCommonDataCase(std::string_view text, const std::string& source) 
   return CommonDataParser(text, source).Parse();
 }
 
-}  // namespace tevo::import
+}  // namespace tevo::casefile

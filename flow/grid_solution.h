@@ -1,0 +1,48 @@
+// The load flow of a whole grid: the start, the Newton solve, the outer loop
+// of reactive limits, and the results every report reads: bus voltages and
+// injections, each generator's output, each branch's flows.
+#pragma once
+
+#include <vector>
+
+#include "flow/newton_flow.h"
+#include "grid/grid.h"
+
+namespace tevo::flow {
+
+struct GridFlowOptions {
+  bool flatStart = false;  // load buses at 1∠0 instead of the file's voltages
+  bool qLimits = false;    // enforce the generators' reactive limits
+  FlowSettings settings;
+};
+
+enum class LimitSide { None, Min, Max };
+
+struct GeneratorResult {
+  double pg = 0, qg = 0;  // per unit; zero out of service
+  LimitSide atLimit = LimitSide::None;
+};
+
+struct BranchFlow {
+  Complex from, to;  // power into the branch at each end, per unit; zero out of service
+};
+
+struct GridSolution {
+  bool converged = false;
+  bool limitsInfeasible = false;  // every remaining generator passed a limit on one side
+  int newtonSteps = 0;            // over every solve
+  int factorisations = 0;
+  int limitRounds = 0;            // re-solves after fixing generators at limits
+  double mismatch = 0;            // the largest mismatch of the last solve
+  std::vector<double> history;    // of every solve, in order
+  std::vector<Complex> v;          // per bus
+  std::vector<Complex> injection;  // V conj(Ybus V): generation less load
+  std::vector<grid::BusKind> kind; // as solved at the end
+  std::vector<GeneratorResult> generators;  // per row of the generator table
+  std::vector<BranchFlow> branches;         // per row of the branch table
+};
+
+GridSolution SolveGrid(const grid::Grid& grid, const GridFlowOptions& options,
+                       FlowObserver* observer = nullptr);
+
+}  // namespace tevo::flow

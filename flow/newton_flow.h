@@ -1,0 +1,54 @@
+// The Newton-Raphson load flow of the full model: the polar mismatch
+// equations of {Ybus, Sbus, V, bus kinds}, on a Jacobian of fixed
+// compressed-column pattern factorised by KLU, with a backtracking line
+// search. It returns a status and never touches the console; progress goes
+// to an observer.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "grid/admittance_matrix.h"
+#include "grid/grid.h"
+
+namespace tevo::flow {
+
+using grid::BusKind;
+using grid::Complex;
+
+struct FlowSettings {
+  double tolerance = 1e-8;  // on the largest P or Q mismatch, per unit
+  int maxIterations = 50;   // Newton steps per solve
+};
+
+enum class FlowOutcome { Converged, IterationLimit, Singular, NotFinite };
+
+struct FlowStatus {
+  FlowOutcome outcome = FlowOutcome::IterationLimit;
+  int iterations = 0;            // Newton steps made
+  int factorisations = 0;        // numeric factorisations of the Jacobian
+  double mismatch = 0;           // the largest |P| or |Q| mismatch at the end
+  std::vector<double> history;   // that mismatch at the start and after each step
+  bool Converged() const { return outcome == FlowOutcome::Converged; }
+};
+
+// Told of each step as it is made; the driver adapts it to the console.
+class FlowObserver {
+ public:
+  virtual ~FlowObserver() = default;
+  virtual void NewtonStep(int step, double mismatch) { (void)step, (void)mismatch; }
+  virtual void LimitRound(int round, int generatorsFixed) { (void)round, (void)generatorsFixed; }
+};
+
+struct FlowProblem {
+  const grid::AdmittanceMatrix& ybus;
+  std::span<const Complex> sbus;   // scheduled injections
+  std::span<const BusKind> kind;   // per bus
+};
+
+// Solves from v (|V| and angles of the swing and generator buses held as
+// given) and leaves the last iterate in v.
+FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
+                       const FlowSettings& settings, FlowObserver* observer = nullptr);
+
+}  // namespace tevo::flow

@@ -1,0 +1,73 @@
+#include "grid/admittance_matrix.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tevo::grid {
+
+AdmittanceMatrix BuildAdmittance(const Grid& grid) {
+  AdmittanceMatrix y;
+  const int n = static_cast<int>(grid.buses.size());
+  y.size = n;
+  // The pattern: each column's rows, the diagonal included, sorted and made
+  // unique (parallel branches share one entry).
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) rows[static_cast<std::size_t>(k)].push_back(k);
+  for (const GridBranch& b : grid.branches) {
+    if (!b.inService) continue;
+    rows[static_cast<std::size_t>(b.to)].push_back(b.from);
+    rows[static_cast<std::size_t>(b.from)].push_back(b.to);
+  }
+  y.columnStart.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int k = 0; k < n; ++k) {
+    std::vector<int>& column = rows[static_cast<std::size_t>(k)];
+    std::sort(column.begin(), column.end());
+    column.erase(std::unique(column.begin(), column.end()), column.end());
+    y.columnStart[static_cast<std::size_t>(k) + 1] =
+        y.columnStart[static_cast<std::size_t>(k)] + static_cast<int>(column.size());
+  }
+  y.row.reserve(static_cast<std::size_t>(y.columnStart.back()));
+  for (const std::vector<int>& column : rows) y.row.insert(y.row.end(), column.begin(), column.end());
+  y.value.assign(y.row.size(), Complex(0.0, 0.0));
+
+  const auto entry = [&](int i, int k) {
+    const auto first = y.row.begin() + y.columnStart[static_cast<std::size_t>(k)];
+    const auto last = y.row.begin() + y.columnStart[static_cast<std::size_t>(k) + 1];
+    return static_cast<int>(std::lower_bound(first, last, i) - y.row.begin());
+  };
+  y.diagonal.resize(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const int d = entry(k, k);
+    y.diagonal[static_cast<std::size_t>(k)] = d;
+    const GridBus& bus = grid.buses[static_cast<std::size_t>(k)];
+    y.value[static_cast<std::size_t>(d)] += Complex(bus.gs, bus.bs);
+  }
+  y.branchEntries.assign(grid.branches.size(), {-1, -1, -1, -1});
+  for (std::size_t e = 0; e < grid.branches.size(); ++e) {
+    const GridBranch& b = grid.branches[e];
+    if (!b.inService) continue;
+    const BranchAdmittance a = PiModel(b);
+    // Entry (i, k) lies in column k.
+    const std::array<int, 4> at = {y.diagonal[static_cast<std::size_t>(b.from)], entry(b.from, b.to),
+                                   entry(b.to, b.from), y.diagonal[static_cast<std::size_t>(b.to)]};
+    y.branchEntries[e] = at;
+    y.value[static_cast<std::size_t>(at[0])] += a.ff;
+    y.value[static_cast<std::size_t>(at[1])] += a.ft;
+    y.value[static_cast<std::size_t>(at[2])] += a.tf;
+    y.value[static_cast<std::size_t>(at[3])] += a.tt;
+  }
+  return y;
+}
+
+std::vector<Complex> ScheduledInjections(const Grid& grid) {
+  std::vector<Complex> s(grid.buses.size());
+  for (std::size_t k = 0; k < grid.buses.size(); ++k) {
+    s[k] = Complex(-grid.buses[k].pd, -grid.buses[k].qd);
+  }
+  for (const GridGenerator& g : grid.generators) {
+    if (g.inService) s[static_cast<std::size_t>(g.bus)] += Complex(g.pg, g.qg);
+  }
+  return s;
+}
+
+}  // namespace tevo::grid
