@@ -1,10 +1,8 @@
 #include "flow/newton_flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-
-#include "flow/jacobian_pattern.h"
-#include "flow/klu_factors.h"
 
 namespace tevo::flow {
 
@@ -107,9 +105,25 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
 
 }  // namespace
 
+NewtonSystem::NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind)
+    : kind_(kind.begin(), kind.end()),
+      pattern_(FindJacobianPattern(ybus, kind)),
+      analysis_(pattern_.size, pattern_.columnStart, pattern_.row) {}
+
+bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
+  return std::equal(kind.begin(), kind.end(), kind_.begin(), kind_.end());
+}
+
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
                        const FlowSettings& settings, FlowObserver* observer) {
-  JacobianPattern J = FindJacobianPattern(problem.ybus, problem.kind);
+  const NewtonSystem system(problem.ybus, problem.kind);
+  return SolveNewton(problem, system, v, settings, observer);
+}
+
+FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
+                       std::vector<Complex>& v, const FlowSettings& settings,
+                       FlowObserver* observer) {
+  const JacobianPattern& J = system.Pattern();
   const std::size_t n = v.size();
   const std::size_t size = static_cast<std::size_t>(J.size);
   Workspace w;
@@ -126,7 +140,7 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
   w.mismatch.resize(size);
   w.step.resize(size);
   w.jacobian.assign(J.row.size(), 0.0);
-  KluFactors factors(J.size, J.columnStart, J.row);
+  KluFactors factors(system.Analysis());
 
   FlowStatus status;
   double largest = 0.0;

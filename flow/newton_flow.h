@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "flow/jacobian_pattern.h"
+#include "flow/klu_factors.h"
 #include "grid/admittance_matrix.h"
 #include "grid/grid.h"
 
@@ -46,9 +48,33 @@ struct FlowProblem {
   std::span<const BusKind> kind;   // per bus
 };
 
+// The Newton system of one admittance pattern and one set of bus kinds:
+// its Jacobian pattern and KLU's analysis of it, made once and then shared,
+// read-only, by the solves on it (of any thread), such as those of the
+// outages of a network whose admittance values change but not its pattern.
+class NewtonSystem {
+ public:
+  NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind);
+  NewtonSystem(const NewtonSystem&) = delete;
+  NewtonSystem& operator=(const NewtonSystem&) = delete;
+  // True where a solve with these bus kinds has this system.
+  bool Fits(std::span<const BusKind> kind) const;
+  const JacobianPattern& Pattern() const { return pattern_; }
+  const KluAnalysis& Analysis() const { return analysis_; }
+
+ private:
+  std::vector<BusKind> kind_;
+  JacobianPattern pattern_;
+  KluAnalysis analysis_;
+};
+
 // Solves from v (|V| and angles of the swing and generator buses held as
 // given) and leaves the last iterate in v.
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
                        const FlowSettings& settings, FlowObserver* observer = nullptr);
+// The same on a system made for the problem's admittance pattern and kinds.
+FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
+                       std::vector<Complex>& v, const FlowSettings& settings,
+                       FlowObserver* observer = nullptr);
 
 }  // namespace tevo::flow
