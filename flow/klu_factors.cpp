@@ -111,9 +111,11 @@ bool KluFactors::Factorise(std::vector<double>& value) {
   return true;
 }
 
-void KluFactors::Solve(std::vector<double>& b) {
-  if (analysis_.size_ == 0) return;
-  klu_solve(klu_->symbolic, klu_->numeric, analysis_.size_, 1, b.data(), &klu_->common);
+void KluFactors::Solve(std::vector<double>& b) { Solve(b.data(), 1); }
+
+void KluFactors::Solve(double* b, int count) {
+  if (analysis_.size_ == 0 || count == 0) return;
+  klu_solve(klu_->symbolic, klu_->numeric, analysis_.size_, count, b, &klu_->common);
 }
 
 }  // namespace tevo::flow

@@ -43,6 +43,8 @@ class KluFactors {
   bool Factorise(std::vector<double>& value);
   // b := the solution of J x = b.
   void Solve(std::vector<double>& b);
+  // The same for count right-hand sides, one after another in b.
+  void Solve(double* b, int count);
   int Factorisations() const { return factorisations_; }
 
  private:

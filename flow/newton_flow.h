@@ -77,4 +77,25 @@ FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
                        std::vector<Complex>& v, const FlowSettings& settings,
                        FlowObserver* observer = nullptr);
 
+// The Jacobian's values at v, in the system's pattern.
+std::vector<double> JacobianAt(const FlowProblem& problem, const NewtonSystem& system,
+                               std::vector<Complex> v);
+
+// The solution of J x = b for one Jacobian held fixed over the steps of a
+// chord iteration.
+class FixedJacobian {
+ public:
+  virtual ~FixedJacobian() = default;
+  // b := x; false where it cannot be solved.
+  virtual bool Solve(std::vector<double>& b) = 0;
+};
+
+// The chord iteration: Newton's, but each step solved with one fixed
+// Jacobian and taken whole. It converges fast from a start near the
+// solution with the Jacobian of that start, such as an outage's from the
+// base case; it stops, not converged, at a step that does not at least
+// halve the largest mismatch, where Newton's own steps do better.
+FlowStatus SolveChord(const FlowProblem& problem, const NewtonSystem& system, FixedJacobian& fixed,
+                      std::vector<Complex>& v, const FlowSettings& settings);
+
 }  // namespace tevo::flow

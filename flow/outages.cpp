@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "casefile/case_file_error.h"
+#include "flow/outage_jacobian.h"
 
 namespace tevo::flow {
 
@@ -194,9 +195,27 @@ struct OutageStudy::Shared {
 
 // A thread's own copies of the grid and its admittance matrix: an outage
 // changes them and puts back what it changed, bit for bit.
+// A thread's own copies of the grid, its admittance matrix and the
+// scheduled injections: an outage changes them and puts back what it
+// changed, bit for bit. Its own factors of the base Jacobian, made alike on
+// every thread, and the Jacobian of each outage on them.
 struct OutageStudy::Worker {
+  explicit Worker(const OutageStudy& study)
+      : grid(study.grid_),
+        ybus(study.ybus_),
+        sbus(study.sbus_),
+        factors(study.shared_->system.Analysis()),
+        jacobian(factors, study.shared_->system.Pattern()) {
+    std::vector<double> values = study.baseJacobian_;
+    factored = factors.Factorise(values);
+  }
   Grid grid;
   grid::AdmittanceMatrix ybus;
+  std::vector<Complex> sbus;
+  KluFactors factors;
+  OutageJacobian jacobian;
+  bool factored = false;
+  std::vector<Complex> v;
 };
 
 OutageStudy::OutageStudy(const Grid& grid, const grid::AdmittanceMatrix& ybus,
@@ -214,6 +233,13 @@ OutageStudy::OutageStudy(const Grid& grid, const grid::AdmittanceMatrix& ybus,
     start_[k] = std::polar(vm, std::arg(base.v[k]));
   }
   shared_ = std::make_unique<Shared>(ybus, kind);
+  sbus_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) sbus_[k] = Complex(-grid.buses[k].pd, -grid.buses[k].qd);
+  for (const grid::GridGenerator& g : grid.generators) {
+    if (g.inService) sbus_[static_cast<std::size_t>(g.bus)] += Complex(g.pg, g.qg);
+  }
+  baseKind_ = std::move(kind);
+  baseJacobian_ = JacobianAt({ybus, sbus_, baseKind_}, shared_->system, start_);
   branch_.resize(grid.branches.size());
   for (std::size_t e = 0; e < grid.branches.size(); ++e) {
     if (grid.branches[e].inService) branch_[e] = grid::PiModel(grid.branches[e]);
@@ -274,7 +300,7 @@ OutageStudy::OutageStudy(const Grid& grid, const grid::AdmittanceMatrix& ybus,
 OutageStudy::~OutageStudy() = default;
 
 OutageRow OutageStudy::SolveWhole(const Outage& outage, GridSolution* whole) const {
-  Worker worker{grid_, ybus_};
+  Worker worker(*this);
   return SolveOne(outage, worker, whole);
 }
 
@@ -286,10 +312,29 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   flowOptions.qLimits = options_.qLimits;
   flowOptions.settings = options_.settings;
   flowOptions.system = &shared_->system;
-  const auto solve = [&] {
-    GridSolution solution = SolveFlow(w.grid, w.ybus, start_, flowOptions);
+  // The chord iteration on the outage's Jacobian at the start, where the
+  // bus kinds are the base case's (fixed set); Newton's iteration where it
+  // gives up or they are not, and for the reactive limits' rounds and a
+  // whole solution from where it converged.
+  const auto solve = [&](bool fixed) {
+    int steps = 0;
+    bool started = false;
+    if (fixed && w.factored) {
+      w.v = start_;
+      const FlowStatus chord =
+          SolveChord({w.ybus, w.sbus, baseKind_}, shared_->system, w.jacobian, w.v, options_.settings);
+      steps = chord.iterations;
+      started = chord.Converged();
+      if (started && !options_.qLimits && whole == nullptr) {
+        row.converged = true;
+        row.iterations = steps;
+        Summarise(outage, w.v, row);
+        return;
+      }
+    }
+    GridSolution solution = SolveFlow(w.grid, w.ybus, started ? w.v : start_, flowOptions);
     row.converged = solution.converged;
-    row.iterations = solution.newtonSteps;
+    row.iterations = steps + solution.newtonSteps;
     if (row.converged) Summarise(outage, solution.v, row);
     if (whole != nullptr) *whole = std::move(solution);
   };
@@ -317,7 +362,7 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
       saved[i] = value;
       value -= part[i];
     }
-    solve();
+    solve(w.jacobian.WithoutBranch(b.from, b.to, a, start_));
     for (std::size_t i = 4; i-- > 0;) w.ybus.value[static_cast<std::size_t>(at[i])] = saved[i];
     return row;
   }
@@ -345,7 +390,11 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
     }
   }
   // An island left without a generator cannot be solved: not converged.
-  if (kind != BusKind::Swing || others || swing != b) solve();
+  const Complex output(gen.pg, gen.qg);
+  w.sbus[b] -= output;
+  w.jacobian.Clear();
+  if (kind != BusKind::Swing || others || swing != b) solve(buses[b].kind == kind);
+  w.sbus[b] = sbus_[b];
   buses[swing].kind = grid_.buses[swing].kind;
   buses[b].kind = kind;
   w.grid.generators[index].inService = true;
@@ -390,7 +439,7 @@ std::vector<OutageRow> OutageStudy::Solve(const std::vector<Outage>& outages, in
   // outage alone, so the order in which they are taken changes nothing.
   const auto work = [&](std::size_t t) {
     try {
-      Worker worker{grid_, ybus_};
+      Worker worker(*this);
       for (std::size_t i = next++; i < outages.size(); i = next++) rows[i] = SolveOne(outages[i], worker, nullptr);
     } catch (...) {
       failure[t] = std::current_exception();

@@ -112,6 +112,9 @@ class OutageStudy {
   const grid::AdmittanceMatrix& ybus_;
   StudyOptions options_;
   std::vector<Complex> start_;                    // the base voltages, set points held
+  std::vector<Complex> sbus_;                     // the base case's scheduled injections
+  std::vector<grid::BusKind> baseKind_;           // its bus kinds at the start
+  std::vector<double> baseJacobian_;              // its Jacobian at start_
   std::vector<int> island_;                       // per bus: its island in the base grid
   std::vector<int> bridgeChild_;                  // per branch: the cut-off side's root, or -1
   std::vector<int> enter_, leave_;                // per bus: the search's order, for subtrees
