@@ -133,7 +133,7 @@ std::vector<flow::OutageRow> ContingencyRun::Merge(const Options& options, Conso
                              shard.listDigest != first->listDigest)) {
       throw RunStop(name + " and " + firstName + " are slices of different studies (" +
                     SliceText(shard) + " of " + std::to_string(shard.outages) + " outages, " +
-                    SliceText(*first) + " of " + std::to_string(first->outages) + ").");
+                    SliceText(*first) + " of " + std::to_string(first->outages) + " outages).");
     }
     const flow::Slice expected = flow::ShardSlice(shard.outages, shard.index, shard.count);
     if (shard.index < 1 || shard.index > shard.count || shard.begin != expected.begin ||

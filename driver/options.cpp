@@ -74,7 +74,7 @@ constexpr std::array Table{
               &Options::flatStart},
     OptionRow{"", "--timings", "the time of each stage on standard error", &Options::timings},
     OptionRow{"", "--contingencies",
-              "case files: solve again with each branch (KINDS: branches,generators) out in turn",
+              "case files: the N-1 study, each branch (KINDS: branches,generators) out in turn",
               &Options::contingencies, "KINDS", ReadKinds, true},
     OptionRow{"", "--contingency-list", "case files: the outages of a list file instead",
               &Options::contingencies, "LIST", ReadList},
@@ -83,7 +83,7 @@ constexpr std::array Table{
     OptionRow{"", "--shard", "solve the K-th of N slices of the outages only",
               &Options::contingencies, "K/N", ReadShard},
     OptionRow{"", "--merge-contingencies",
-              "<filename> SHARD-FILES...: join the slices into the study's files",
+              "<filename> SHARD-FILES...: join the files of --shard into the study's",
               &Options::mergeContingencies},
 };
 
