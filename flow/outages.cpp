@@ -314,17 +314,19 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   flowOptions.system = &shared_->system;
   // The chord iteration on the outage's Jacobian at the start, where the
   // bus kinds are the base case's (fixed set); Newton's iteration where it
-  // gives up or they are not, and for the reactive limits' rounds and a
-  // whole solution from where it converged.
+  // gives up (from its last iterate, where that is nearer) or they are not,
+  // and for the reactive limits' rounds and a whole solution from where it
+  // converged.
   const auto solve = [&](bool fixed) {
     int steps = 0;
-    bool started = false;
+    bool started = false, progressed = false;
     if (fixed && w.factored) {
       w.v = start_;
       const FlowStatus chord =
           SolveChord({w.ybus, w.sbus, baseKind_}, shared_->system, w.jacobian, w.v, options_.settings);
       steps = chord.iterations;
       started = chord.Converged();
+      progressed = chord.mismatch < chord.history.front();
       if (started && !options_.qLimits && whole == nullptr) {
         row.converged = true;
         row.iterations = steps;
@@ -332,7 +334,7 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
         return;
       }
     }
-    GridSolution solution = SolveFlow(w.grid, w.ybus, started ? w.v : start_, flowOptions);
+    GridSolution solution = SolveFlow(w.grid, w.ybus, started || progressed ? w.v : start_, flowOptions);
     row.converged = solution.converged;
     row.iterations = steps + solution.newtonSteps;
     if (row.converged) Summarise(outage, solution.v, row);
