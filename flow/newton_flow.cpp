@@ -222,9 +222,8 @@ FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
   return status;
 }
 
-FlowStatus SolveChord(const FlowProblem& problem, const NewtonSystem& system, FixedJacobian& fixed,
+FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& J, FixedJacobian& fixed,
                       std::vector<Complex>& v, const FlowSettings& settings) {
-  const JacobianPattern& J = system.Pattern();
   Workspace w;
   Prepare(J, v, w);
   return Iterate(problem, J, v, settings, nullptr, w, true, [&] {

@@ -95,7 +95,7 @@ class FixedJacobian {
 // solution with the Jacobian of that start, such as an outage's from the
 // base case; it stops, not converged, at a step that does not at least
 // halve the largest mismatch, where Newton's own steps do better.
-FlowStatus SolveChord(const FlowProblem& problem, const NewtonSystem& system, FixedJacobian& fixed,
-                      std::vector<Complex>& v, const FlowSettings& settings);
+FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& pattern,
+                      FixedJacobian& fixed, std::vector<Complex>& v, const FlowSettings& settings);
 
 }  // namespace tevo::flow

@@ -1,5 +1,6 @@
 #include "flow/outage_jacobian.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -114,6 +115,74 @@ bool OutageJacobian::Solve(std::vector<double>& b) {
     const double* column = columns_.data() + static_cast<std::size_t>(j) * n;
     for (std::size_t r = 0; r < n; ++r) b[r] -= column[r] * z[j];
   }
+  return true;
+}
+
+LoadBusJacobian::LoadBusJacobian(KluFactors& base, const JacobianPattern& J)
+    : base_(base), J_(J), column_(static_cast<std::size_t>(J.size)), base_b_(static_cast<std::size_t>(J.size)) {}
+
+bool LoadBusJacobian::WithLoadBus(int bus, const grid::AdmittanceMatrix& y, const std::vector<Complex>& v) {
+  const std::size_t b = static_cast<std::size_t>(bus);
+  at_ = static_cast<std::size_t>(J_.angleIndex[b]) + 1;
+  const Complex vb = v[b];
+  const double vmb = std::abs(vb);
+  // The bus's injection and, per neighbour k, a = V_b conj(Y_bk V_k) and
+  // V_k conj(Y_kb V_b): dS_b/dθ_k = -j a (j S_b besides at b),
+  // dS_b/d|V_k| = a/|V_k| (S_b/|V_b| besides), dS_k/d|V_b| likewise.
+  Complex sb(0.0, 0.0);
+  const auto entry = [&](std::size_t i, std::size_t k) {
+    const auto first = y.row.begin() + y.columnStart[k];
+    const auto last = y.row.begin() + y.columnStart[k + 1];
+    return static_cast<std::size_t>(std::lower_bound(first, last, static_cast<int>(i)) - y.row.begin());
+  };
+  for (int e = y.columnStart[b]; e < y.columnStart[b + 1]; ++e) {
+    const std::size_t k = static_cast<std::size_t>(y.row[static_cast<std::size_t>(e)]);
+    sb += vb * std::conj(y.value[entry(b, k)] * v[k]);
+  }
+  std::fill(column_.begin(), column_.end(), 0.0);
+  row_.clear();
+  double corner = 0.0;
+  for (int e = y.columnStart[b]; e < y.columnStart[b + 1]; ++e) {
+    const std::size_t i = static_cast<std::size_t>(y.row[static_cast<std::size_t>(e)]);
+    // The new column: the P and Q rows of bus i by |V_b|.
+    Complex dMagnitude = v[i] * std::conj(y.value[static_cast<std::size_t>(e)] * vb);
+    if (i == b) dMagnitude += sb;
+    dMagnitude /= vmb;
+    if (J_.angleIndex[i] >= 0) column_[static_cast<std::size_t>(J_.angleIndex[i])] = dMagnitude.real();
+    if (J_.magnitudeIndex[i] >= 0) column_[static_cast<std::size_t>(J_.magnitudeIndex[i])] = dMagnitude.imag();
+    // The new row: Q_b by the unknowns of bus i.
+    Complex a = vb * std::conj(y.value[entry(b, i)] * v[i]);
+    Complex dAngle(a.imag(), -a.real());
+    if (i == b) {
+      dAngle += Complex(-sb.imag(), sb.real());
+      a += sb;
+    }
+    const Complex dVm = a / std::abs(v[i]);
+    if (J_.angleIndex[i] >= 0) row_.push_back({J_.angleIndex[i], dAngle.imag()});
+    if (J_.magnitudeIndex[i] >= 0) row_.push_back({J_.magnitudeIndex[i], dVm.imag()});
+    if (i == b) corner = dVm.imag();
+  }
+  base_.Solve(column_);
+  pivot_ = corner;
+  for (const auto& [j, value] : row_) pivot_ -= value * column_[static_cast<std::size_t>(j)];
+  return std::fabs(pivot_) > 1e-12;
+}
+
+bool LoadBusJacobian::Solve(std::vector<double>& b) {
+  // [A c; r d] [x; y] = [f; g]: z = A^-1 f, y = (g - r z)/(d - r A^-1 c),
+  // x = z - (A^-1 c) y; the new unknown and equation sit at at_.
+  const std::size_t n = base_b_.size();
+  std::copy(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at_), base_b_.begin());
+  std::copy(b.begin() + static_cast<std::ptrdiff_t>(at_) + 1, b.end(), base_b_.begin() + static_cast<std::ptrdiff_t>(at_));
+  const double g = b[at_];
+  base_.Solve(base_b_);
+  double y = g;
+  for (const auto& [j, value] : row_) y -= value * base_b_[static_cast<std::size_t>(j)];
+  y /= pivot_;
+  for (std::size_t i = 0; i < n; ++i) base_b_[i] -= column_[i] * y;
+  std::copy(base_b_.begin(), base_b_.begin() + static_cast<std::ptrdiff_t>(at_), b.begin());
+  b[at_] = y;
+  std::copy(base_b_.begin() + static_cast<std::ptrdiff_t>(at_), base_b_.end(), b.begin() + static_cast<std::ptrdiff_t>(at_) + 1);
   return true;
 }
 

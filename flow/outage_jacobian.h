@@ -4,6 +4,8 @@
 // angle and magnitude columns of its two buses only, a block of at most
 // 4 x 4, so x = J_out^-1 b takes one solve with the base factors and a
 // system of that size (the Woodbury identity), after four solves per outage.
+// A generator bus that loses its last generator adds an unknown (its |V|) and
+// an equation (its Q): the base factors bordered by that row and column.
 #pragma once
 
 #include <array>
@@ -12,6 +14,7 @@
 #include "flow/jacobian_pattern.h"
 #include "flow/klu_factors.h"
 #include "flow/newton_flow.h"
+#include "grid/admittance_matrix.h"
 #include "grid/branch_model.h"
 
 namespace tevo::flow {
@@ -39,6 +42,28 @@ class OutageJacobian : public FixedJacobian {
   double lu_[Max][Max]{};                 // I + change * (J_base^-1 at those), factorised
   std::array<int, Max> pivot_{};
   std::vector<double> columns_;           // J_base^-1 e_index, one column per equation
+};
+
+class LoadBusJacobian : public FixedJacobian {
+ public:
+  // base: the factors of the base Jacobian, of pattern J; they must outlive this.
+  LoadBusJacobian(KluFactors& base, const JacobianPattern& J);
+
+  // The Jacobian, at the voltages v, of the base case's bus kinds but with
+  // the generator bus a load bus, in the unknowns' order of those kinds;
+  // false where it is singular.
+  bool WithLoadBus(int bus, const grid::AdmittanceMatrix& ybus, const std::vector<Complex>& v);
+
+  bool Solve(std::vector<double>& b) override;
+
+ private:
+  KluFactors& base_;
+  const JacobianPattern& J_;
+  std::size_t at_ = 0;                         // the new unknown's place: after the bus's angle
+  std::vector<double> column_;                 // J_base^-1 times the new column
+  std::vector<std::pair<int, double>> row_;    // the new row in the base unknowns
+  double pivot_ = 0;                           // its corner less row_ J_base^-1 column
+  std::vector<double> base_b_;                 // the right-hand side in the base order
 };
 
 }  // namespace tevo::flow

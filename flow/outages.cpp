@@ -204,6 +204,7 @@ struct OutageStudy::Worker {
       : grid(study.grid_),
         ybus(study.ybus_),
         sbus(study.sbus_),
+        kind(study.baseKind_),
         factors(study.shared_->system.Analysis()),
         jacobian(factors, study.shared_->system.Pattern()) {
     std::vector<double> values = study.baseJacobian_;
@@ -212,6 +213,7 @@ struct OutageStudy::Worker {
   Grid grid;
   grid::AdmittanceMatrix ybus;
   std::vector<Complex> sbus;
+  std::vector<BusKind> kind;
   KluFactors factors;
   OutageJacobian jacobian;
   bool factored = false;
@@ -317,13 +319,13 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   // gives up (from its last iterate, where that is nearer) or they are not,
   // and for the reactive limits' rounds and a whole solution from where it
   // converged.
-  const auto solve = [&](bool fixed) {
+  // fixed: the chord's Jacobian for the kinds and their pattern, or null.
+  const auto solve = [&](std::span<const BusKind> kinds, const JacobianPattern& pattern, FixedJacobian* fixed) {
     int steps = 0;
     bool started = false, progressed = false;
-    if (fixed && w.factored) {
+    if (fixed != nullptr && w.factored) {
       w.v = start_;
-      const FlowStatus chord =
-          SolveChord({w.ybus, w.sbus, baseKind_}, shared_->system, w.jacobian, w.v, options_.settings);
+      const FlowStatus chord = SolveChord({w.ybus, w.sbus, kinds}, pattern, *fixed, w.v, options_.settings);
       steps = chord.iterations;
       started = chord.Converged();
       progressed = chord.mismatch < chord.history.front();
@@ -340,6 +342,7 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
     if (row.converged) Summarise(outage, solution.v, row);
     if (whole != nullptr) *whole = std::move(solution);
   };
+  const JacobianPattern& basePattern = shared_->system.Pattern();
 
   if (outage.kind == OutageKind::Branch) {
     const grid::GridBranch& b = grid_.branches[index];
@@ -364,7 +367,7 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
       saved[i] = value;
       value -= part[i];
     }
-    solve(w.jacobian.WithoutBranch(b.from, b.to, a, start_));
+    solve(baseKind_, basePattern, w.jacobian.WithoutBranch(b.from, b.to, a, start_) ? &w.jacobian : nullptr);
     for (std::size_t i = 4; i-- > 0;) w.ybus.value[static_cast<std::size_t>(at[i])] = saved[i];
     return row;
   }
@@ -394,8 +397,19 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   // An island left without a generator cannot be solved: not converged.
   const Complex output(gen.pg, gen.qg);
   w.sbus[b] -= output;
-  w.jacobian.Clear();
-  if (kind != BusKind::Swing || others || swing != b) solve(buses[b].kind == kind);
+  if (buses[b].kind == kind) {
+    w.jacobian.Clear();
+    solve(baseKind_, basePattern, &w.jacobian);
+  } else if (kind == BusKind::Generator) {
+    // The base factors bordered by the bus's |V| and Q.
+    w.kind[b] = BusKind::Load;
+    const JacobianPattern pattern = FindJacobianPattern(w.ybus, w.kind);
+    LoadBusJacobian bordered(w.factors, basePattern);
+    solve(w.kind, pattern, bordered.WithLoadBus(gen.bus, w.ybus, start_) ? &bordered : nullptr);
+    w.kind[b] = kind;
+  } else if (swing != b) {
+    solve(baseKind_, basePattern, nullptr);
+  }
   w.sbus[b] = sbus_[b];
   buses[swing].kind = grid_.buses[swing].kind;
   buses[b].kind = kind;

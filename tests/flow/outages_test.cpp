@@ -166,18 +166,28 @@ void ExpectSameAsRebuilt(const std::string& name, const Outage& outage, bool qLi
   const flow::GridSolution fresh = flow::SolveGrid(rebuilt, options);
   ASSERT_TRUE(fresh.converged) << name << " " << outage.row;
   ASSERT_TRUE(row.converged) << name << " " << outage.row;
+  double lowest = 2;
   for (std::size_t k = 0; k < fresh.v.size(); ++k) {
     EXPECT_NEAR(std::abs(solution.v[k]), std::abs(fresh.v[k]), VoltageTol) << name << " bus " << k;
+    lowest = std::min(lowest, std::abs(fresh.v[k]));
   }
   EXPECT_EQ(solution.kind, fresh.kind) << name;
+  // The study's own row, by its quickest path (the chord iteration alone,
+  // without the limits).
+  const flow::OutageRow quick = s.study->Solve({outage}, 1)[0];
+  EXPECT_TRUE(quick.converged);
+  EXPECT_NEAR(quick.minVm, lowest, VoltageTol) << name << " " << outage.row;
 }
 
 TEST(OutageStudy, GeneratorOutagesSolveAsTheNetworkWithoutThem) {
   // case14: generator 1 is the swing bus's only one, so bus 2 takes the
-  // swing; generator 3 (bus 3) leaves a load bus; case118's generator 30 is
-  // at a bus of its own too.
+  // swing; generator 3 (bus 3) leaves a load bus, as case118's 30 and
+  // case_ACTIVSg2000's 100 do; case_RTS_GMLC's generator 2 leaves others at
+  // its bus 101, which keeps its voltage.
   for (const int row : {1, 3}) ExpectSameAsRebuilt("case14", {OutageKind::Generator, row}, false);
   ExpectSameAsRebuilt("case118", {OutageKind::Generator, 30}, false);
+  ExpectSameAsRebuilt("case_ACTIVSg2000", {OutageKind::Generator, 100}, false);
+  ExpectSameAsRebuilt("case_RTS_GMLC", {OutageKind::Generator, 2}, false);
 }
 
 TEST(OutageStudy, ReactiveLimitsApplyToEachOutageAsToTheBaseCase) {
