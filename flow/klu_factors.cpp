@@ -36,7 +36,8 @@ struct KluFactors::Klu {
   }
 };
 
-KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row)
+KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
+                       std::vector<int>& order)
     : klu_(std::make_unique<Klu>()), size_(size), columnStart_(columnStart.data()), row_(row.data()) {
   klu_defaults(&klu_->common);
   // The Jacobian of a connected network is one irreducible block, so the
@@ -48,7 +49,8 @@ KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>
   klu_->common.btf = 0;
   klu_->common.scale = 0;
   if (size_ == 0) return;
-  klu_->symbolic = klu_analyze(size_, columnStart_, row_, &klu_->common);
+  klu_->symbolic =
+      klu_analyze_given(size_, columnStart_, row_, order.data(), order.data(), &klu_->common);
   klu_->CheckMemory();
 }
 
