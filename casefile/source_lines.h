@@ -1,4 +1,5 @@
-// The lines of a source text: CR LF, LF and CR each end one line.
+// The lines of a source text: CR LF, LF and CR each end one line; and the
+// text without the UTF-8 byte-order mark some editors put in front.
 #pragma once
 
 #include <string_view>
@@ -8,5 +9,7 @@ namespace tevo::casefile {
 
 // The lines without their line ends; a last line without a line end counts.
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+std::string_view WithoutByteOrderMark(std::string_view text);
 
 }  // namespace tevo::casefile
