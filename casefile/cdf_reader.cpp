@@ -367,10 +367,7 @@ class CommonDataParser {
 }  // namespace
 
 bool LooksLikeCommonData(std::string_view text) {
-  for (const std::string_view line : SplitLines(text)) {
-    if (line.substr(0, 16) == "BUS DATA FOLLOWS") return true;
-  }
-  return false;
+  return HasLineStartingWith(text, "BUS DATA FOLLOWS");
 }
 
 SourceCase ReadCommonDataCase(std::string_view text, const std::string& source) {

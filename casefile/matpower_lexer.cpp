@@ -1,5 +1,7 @@
 #include "casefile/matpower_lexer.h"
 
+#include <charconv>
+
 #include <cstdlib>
 #include <limits>
 
@@ -22,6 +24,11 @@ bool IsMark(char c) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+// "..." at the front of text.
+bool IsContinuation(std::string_view text, std::size_t at) {
+  return text[at] == '.' && at + 2 < text.size() && text[at + 1] == '.' && text[at + 2] == '.';
+}
+
 }  // namespace
 
 Token Lexer::Next() {
@@ -38,7 +45,7 @@ Token Lexer::Next() {
       SkipComment();
       continue;
     }
-    if (text_.substr(pos_, 3) == "...") {
+    if (IsContinuation(text_, pos_)) {
       // A continuation: the rest of the line is a comment, and the line
       // end does not end anything.
       while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
@@ -52,7 +59,7 @@ Token Lexer::Next() {
     }
     const std::size_t start = pos_;
     while (pos_ < text_.size() && !IsBlank(text_[pos_]) && !IsLineEnd(text_[pos_]) &&
-           !IsMark(text_[pos_]) && text_.substr(pos_, 3) != "...") {
+           !IsMark(text_[pos_]) && !IsContinuation(text_, pos_)) {
       ++pos_;
     }
     return {TokenKind::Word, std::string(text_.substr(start, pos_ - start)), line_};
@@ -126,44 +133,49 @@ Token Lexer::ReadText(char quote) {
 }
 
 std::optional<double> MatrixNumber(std::string_view word) {
-  std::string text(word);
   bool negative = false;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  std::string_view body = word;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
   }
-  const std::string body = text.substr(i);
   if (body == "Inf" || body == "inf") {
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
   }
   if (body == "NaN" || body == "nan") return std::numeric_limits<double>::quiet_NaN();
+  const auto digit = [&](std::size_t at) { return at < body.size() && body[at] >= '0' && body[at] <= '9'; };
   std::size_t digits = 0;
   std::size_t j = 0;
-  while (j < body.size() && body[j] >= '0' && body[j] <= '9') ++j, ++digits;
+  while (digit(j)) ++j, ++digits;
   if (j < body.size() && body[j] == '.') {
     ++j;
-    while (j < body.size() && body[j] >= '0' && body[j] <= '9') ++j, ++digits;
+    while (digit(j)) ++j, ++digits;
   }
   if (digits == 0) return std::nullopt;
-  std::string plain = body.substr(0, j);
+  bool fortranExponent = false;
   if (j < body.size() && (body[j] == 'e' || body[j] == 'E' || body[j] == 'd' || body[j] == 'D')) {
+    fortranExponent = body[j] == 'd' || body[j] == 'D';
     std::size_t k = j + 1;
     if (k < body.size() && (body[k] == '+' || body[k] == '-')) ++k;
     const std::size_t expDigits = k;
-    while (k < body.size() && body[k] >= '0' && body[k] <= '9') ++k;
+    while (digit(k)) ++k;
     if (k == expDigits) return std::nullopt;
-    // Appended in two steps: "e" + substr() makes GCC 12 at -O3 warn of an
-    // overlapping copy that cannot happen (-Wrestrict).
-    plain += 'e';
-    plain.append(body, j + 1, k - j - 1);
     j = k;
   }
   if (j != body.size()) return std::nullopt;
-  // strtod, not from_chars, so that a value beyond the doubles still reads
-  // (as an infinity, or as zero or a subnormal) and is judged by its use.
-  const double value = std::strtod(plain.c_str(), nullptr);
+  // from_chars reads the file's bytes in place; a D exponent, or a value
+  // beyond the doubles, goes through strtod, so that it still reads (as an
+  // infinity, or as zero or a subnormal) and is judged by its use.
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (fortranExponent || error != std::errc() || end != body.data() + body.size()) {
+    std::string plain(body);
+    for (char& c : plain) {
+      if (c == 'd' || c == 'D') c = 'e';
+    }
+    value = std::strtod(plain.c_str(), nullptr);
+  }
   return negative ? -value : value;
 }
 

@@ -75,7 +75,7 @@ struct IfBlock {
 class CaseParser {
  public:
   CaseParser(std::string_view text, const std::string& source)
-      : lexer_(text, source), source_(source), lastLine_(static_cast<int>(SplitLines(text).size())) {
+      : lexer_(text, source), source_(source), lastLine_(CountLines(text)) {
     Advance();
   }
 
