@@ -59,15 +59,16 @@ AdmittanceMatrix BuildAdmittance(const Grid& grid) {
   return y;
 }
 
-std::vector<Complex> ScheduledInjections(const Grid& grid) {
-  std::vector<Complex> s(grid.buses.size());
-  for (std::size_t k = 0; k < grid.buses.size(); ++k) {
-    s[k] = Complex(-grid.buses[k].pd, -grid.buses[k].qd);
+void MultiplyAdmittance(const AdmittanceMatrix& y, const std::vector<Complex>& v,
+                        std::vector<Complex>& current) {
+  std::fill(current.begin(), current.end(), Complex(0.0, 0.0));
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const Complex vk = v[k];
+    for (int e = y.columnStart[k]; e < y.columnStart[k + 1]; ++e) {
+      current[static_cast<std::size_t>(y.row[static_cast<std::size_t>(e)])] +=
+          y.value[static_cast<std::size_t>(e)] * vk;
+    }
   }
-  for (const GridGenerator& g : grid.generators) {
-    if (g.inService) s[static_cast<std::size_t>(g.bus)] += Complex(g.pg, g.qg);
-  }
-  return s;
 }
 
 }  // namespace tevo::grid

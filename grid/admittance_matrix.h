@@ -26,8 +26,8 @@ struct AdmittanceMatrix {
 // branch in service; parallel branches add into one entry.
 AdmittanceMatrix BuildAdmittance(const Grid& grid);
 
-// The scheduled injection of each bus: its in-service generators' output
-// less its load.
-std::vector<Complex> ScheduledInjections(const Grid& grid);
+// current := Ybus v, the current injected at each bus.
+void MultiplyAdmittance(const AdmittanceMatrix& y, const std::vector<Complex>& v,
+                        std::vector<Complex>& current);
 
 }  // namespace tevo::grid
