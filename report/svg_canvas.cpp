@@ -6,6 +6,10 @@ namespace tevo::svg {
 
 namespace {
 
+// Room for any double in fixed form: 309 digits, a sign, a point and the
+// decimals; a smaller buffer gave the bytes of a failed conversion.
+constexpr std::size_t FixedRoom = 400;
+
 // The number of digits of k (k >= 1).
 int Digits(long k) {
   int digits = 1;
@@ -19,7 +23,7 @@ int Digits(long k) {
 }  // namespace
 
 std::string Num(double x) {
-  char text[32];
+  char text[FixedRoom];
   const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 1);
   return std::string(text, result.ptr);
 }
@@ -30,7 +34,7 @@ std::string TickText(double x, double step) {
                                   std::round(step * std::pow(10.0, decimals))) > 1e-9) {
     ++decimals;
   }
-  char text[48];
+  char text[FixedRoom];
   const auto result =
       std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
   return std::string(text, result.ptr);
@@ -164,6 +168,11 @@ void LinearTicks(Canvas& svg, const LinearAxis& axis) {
   }
 }
 
+LinearAxis TickedAxis(const Box& plot, double lo, double hi) {
+  const double step = NiceStep(hi - lo, 5);
+  return LinearAxis{plot, std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
+}
+
 void CategoryLabels(Canvas& svg, const Categories& cats, std::string_view what) {
   const long every = LabelEvery(cats.Slot(), cats.count);
   for (int k = 1; k <= cats.count; ++k) {
@@ -256,6 +265,17 @@ std::string Shortened(const std::string& text, std::size_t most) {
     if (++characters > most) return text.substr(0, cut) + "\u2026";
   }
   return text;
+}
+
+void PageHeading(Canvas& svg, const std::string& title, std::string_view program,
+                 std::string_view outcome, bool warns) {
+  // The title stops short of the program's name on its right.
+  constexpr std::size_t TitleCharacters = 56;
+  svg.Text(PlotLeft, 24.0, Shortened(title, TitleCharacters), "start",
+           " font-size=\"18\" font-weight=\"bold\"");
+  svg.Text(PageWidth - 12.0, 24.0, program, "end", " fill=\"#777777\"");
+  svg.Text(PlotLeft, 44.0, outcome, "start",
+           warns ? " font-size=\"14\" fill=\"#c0392b\"" : " font-size=\"14\"");
 }
 
 }  // namespace tevo::svg

@@ -101,6 +101,10 @@ struct LinearAxis {
 // The axis's values and grid lines at a nice step.
 void LinearTicks(Canvas& svg, const LinearAxis& axis);
 
+// The axis from lo to hi widened to ticks at a nice step at both ends, so
+// that both are labelled.
+LinearAxis TickedAxis(const Box& plot, double lo, double hi);
+
 // Category k (1..count) of a bar chart: its slot's left edge and width.
 struct Categories {
   Box plot;
@@ -158,5 +162,11 @@ void LogPlot(Canvas& svg, const Box& plot, std::string_view title, std::string_v
 // UTF-8 text cut to at most `most` characters, the last of them an ellipsis
 // where it was longer.
 std::string Shortened(const std::string& text, std::size_t most);
+
+// The page's heading: the title (valid UTF-8, cut so that it stops short of
+// the program's name on its right), the program, and a line of what was
+// solved and how it ended, in red where it warns.
+void PageHeading(Canvas& svg, const std::string& title, std::string_view program,
+                 std::string_view outcome, bool warns);
 
 }  // namespace tevo::svg

@@ -40,11 +40,7 @@ void VoltageBand(Canvas& svg, const Net& net) {
     lo = std::min(lo, std::floor((vm - 0.01) / 0.05) * 0.05);
     hi = std::max(hi, std::ceil((vm + 0.01) / 0.05) * 0.05);
   }
-  // Both ends on a tick, so that both are labelled.
-  const double step = NiceStep(hi - lo, 5);
-  lo = std::floor(lo / step + 1e-9) * step;
-  hi = std::ceil(hi / step - 1e-9) * step;
-  const LinearAxis axis{plot, lo, hi};
+  const LinearAxis axis = TickedAxis(plot, lo, hi);
   LinearTicks(svg, axis);
 
   const Categories cats{plot, std::max(net.NBus, 1)};
@@ -145,15 +141,9 @@ void ConvergenceBand(Canvas& svg, const Net& net) {
           net.StepNorm, StepColour);
 }
 
-// The heading's problem name stops short of the program's name on its right.
-constexpr std::size_t HeadingCharacters = 56;
-
 // The problem's name, and a line of what was solved and how it ended.
 template <typename Net>
 void Heading(Canvas& svg, const Net& net) {
-  svg.Text(PlotLeft, 24.0, Shortened(Utf8Text(net.ProblemName), HeadingCharacters), "start",
-           " font-size=\"18\" font-weight=\"bold\"");
-  svg.Text(PageWidth - 12.0, 24.0, ProgramVersion, "end", " fill=\"#777777\"");
   std::string text = std::to_string(net.NBus) + " buses, " + std::to_string(net.NLink) +
                      " links \u2014 ";
   const std::string steps = std::to_string(net.StepNorm.size()) + " Newton steps";
@@ -163,8 +153,7 @@ void Heading(Canvas& svg, const Net& net) {
   const auto result = std::to_chars(norm, norm + sizeof norm, net.ConvergeNorm,
                                     std::chars_format::scientific, 2);
   text += ", norm " + std::string(norm, result.ptr);
-  svg.Text(PlotLeft, 44.0, text, "start",
-           converged ? " font-size=\"14\"" : " font-size=\"14\" fill=\"#c0392b\"");
+  PageHeading(svg, Utf8Text(net.ProblemName), ProgramVersion, text, !converged);
 }
 
 template <typename Net>
