@@ -15,9 +15,11 @@
 #include "flow/grid_solution.h"
 #include "grid/admittance_matrix.h"
 #include "grid/build_grid.h"
-#include "gridreport/full_results.h"
+#include "gridreport/full_csv.h"
+#include "gridreport/full_json.h"
+#include "gridreport/full_report.h"
+#include "gridreport/full_svg.h"
 #include "platform/case_names.h"
-#include "report/program_version.h"
 
 namespace tevo {
 
@@ -148,9 +150,11 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   timings.EndStage("solve");
 
   // 6. The report, whole, then renamed over the old one.
-  const gridreport::FullReportHeading heading{std::string(ProgramVersion), argument,
-                                              Stamp(clock()), options.flatStart,
-                                              options.qLimits};
+  gridreport::FullReportHeading heading;
+  heading.input = argument;
+  heading.time = Stamp(clock());
+  if (options.flatStart) heading.options.push_back("--flat-start");
+  if (options.qLimits) heading.options.push_back("--q-limits");
   console.Flush();
   CheckIo(console, report.Commit(gridreport::FullReportText(grid, solution, heading)), ok,
           "Error Writing. Check output disk.");
@@ -158,14 +162,16 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   timings.EndStage("report");
 
   // 7. The result files.
+  const gridreport::FullCsv csv =
+      options.csv ? gridreport::FullCsvTexts(grid, solution) : gridreport::FullCsv{};
   resultFiles.Write(
       console,
       [&](ResultFiles::Content content) {
         switch (content) {
           case ResultFiles::Content::Json: return gridreport::FullJsonText(grid, solution, heading);
-          case ResultFiles::Content::Buses: return gridreport::FullBusesCsv(grid, solution);
-          case ResultFiles::Content::Links: return gridreport::FullBranchesCsv(grid, solution);
-          case ResultFiles::Content::Generators: return gridreport::FullGeneratorsCsv(grid, solution);
+          case ResultFiles::Content::Buses: return csv.buses;
+          case ResultFiles::Content::Links: return csv.links;
+          case ResultFiles::Content::Generators: return csv.generators;
           case ResultFiles::Content::Picture: return gridreport::FullSvgText(grid, solution, heading);
         }
         return std::string();

@@ -28,6 +28,7 @@ bool ReadAsFormula(std::string_view text) {
 }
 
 struct CellText {
+  std::string operator()(std::monostate) const { return ""; }
   std::string operator()(long long i) const { return std::to_string(i); }
   std::string operator()(const std::string& s) const {
     return Field(ReadAsFormula(s) ? "'" + s : s);

@@ -118,16 +118,30 @@ void BusResults(const Net& net, ReportTarget& out, int numberWidth) {
   out.LineEnd();
 }
 
+// The field of the names of the flows rows: 10 within the fixed tables'
+// counts; beyond them, where the numbers are widened, one wider than the
+// longest name too, so that no name runs into the bus number before it.
+template <typename Net>
+int FlowNameWidth(const Net& net) {
+  int width = 10;
+  if (net.NBus <= MaxBus && net.NLink <= MaxLink) return width;
+  for (int k = 1; k <= net.NLink; ++k) {
+    width = std::max(width, static_cast<int>(net.LinkName[k].size()) + 1);
+  }
+  return width;
+}
+
 template <typename Net>
 void LinkFlows(const Net& net, ReportTarget& out, int numberWidth) {
   Line(out, "   LINKS                        FLOWS                        ");
   Line(out, "      i  j           Pij(Ws)   Qij(VARs)  Pji(Ws)   Qji(VARs)    MVA");
+  const int nameWidth = FlowNameWidth(net);
   for (int k = 1; k <= net.NLink; ++k) {
     std::string text = " ";
     text.append(IntegerForm(k, numberWidth));
     text.append(IntegerForm(net.LinkFrom[k], numberWidth));
     text.append(IntegerForm(net.LinkTo[k], numberWidth));
-    text.append(StringForm(net.LinkName[k], 10));
+    text.append(StringForm(net.LinkName[k], nameWidth));
     out.Write(text);
     const LinkFlowRecord& flow = net.LinkFlow[k];
     RowValue(out, flow.Sij.re);

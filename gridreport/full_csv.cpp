@@ -1,0 +1,16 @@
+#include "gridreport/full_csv.h"
+
+#include "gridreport/full_tables.h"
+#include "gridreport/grid_results.h"
+#include "report/csv_results.h"
+
+namespace tevo::gridreport {
+
+FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution) {
+  const GridResults results = WorkOutResults(grid, solution);
+  const SolvedCase source{grid, solution, results};
+  return {CsvText(FullBusTable(source)), CsvText(FullLinkTable(source)),
+          CsvText(FullGeneratorTable(source))};
+}
+
+}  // namespace tevo::gridreport

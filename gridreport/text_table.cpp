@@ -1,0 +1,132 @@
+#include "gridreport/text_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "report/utf8_text.h"
+
+namespace tevo::gridreport {
+
+namespace {
+
+constexpr std::string_view Indent = "  ";
+constexpr std::string_view Gap = "  ";
+
+void AppendLine(const std::vector<TextColumn>& columns, const std::vector<std::size_t>& widths,
+                const std::vector<std::string>& cells, std::string& out) {
+  std::string line(Indent);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::string& cell = c < cells.size() ? cells[c] : std::string();
+    const std::size_t pad = widths[c] - std::min(widths[c], TextWidth(cell));
+    if (c > 0) line += Gap;
+    if (!columns[c].text) line.append(pad, ' ');
+    line += cell;
+    if (columns[c].text) line.append(pad, ' ');
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  out += line;
+  out += '\n';
+}
+
+}  // namespace
+
+void AppendTable(const TextTable& table, std::string& out) {
+  const std::size_t n = table.columns.size();
+  std::vector<std::size_t> widths(n, 1);
+  const auto measure = [&](const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < n && c < cells.size(); ++c) {
+      widths[c] = std::max(widths[c], TextWidth(cells[c]));
+    }
+  };
+  for (std::size_t c = 0; c < n; ++c) {
+    widths[c] =
+        std::max({widths[c], TextWidth(table.columns[c].top), TextWidth(table.columns[c].bottom)});
+  }
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < table.count; ++r) {
+    table.row(r, cells);
+    measure(cells);
+  }
+  for (const auto& footer : table.footer) measure(footer);
+
+  std::vector<std::string> heading(n);
+  for (std::size_t c = 0; c < n; ++c) heading[c] = table.columns[c].top;
+  AppendLine(table.columns, widths, heading, out);
+  for (std::size_t c = 0; c < n; ++c) heading[c] = table.columns[c].bottom;
+  AppendLine(table.columns, widths, heading, out);
+  std::vector<std::string> rule(n);
+  for (std::size_t c = 0; c < n; ++c) rule[c] = std::string(widths[c], '-');
+  AppendLine(table.columns, widths, rule, out);
+  for (std::size_t r = 0; r < table.count; ++r) {
+    table.row(r, cells);
+    AppendLine(table.columns, widths, cells, out);
+  }
+  if (table.footer.empty()) return;
+  AppendLine(table.columns, widths, rule, out);
+  for (const auto& footer : table.footer) AppendLine(table.columns, widths, footer, out);
+}
+
+TextTable FieldTable(std::vector<TextField> fields, std::size_t count) {
+  TextTable table;
+  std::vector<std::string> totals;
+  for (const TextField& field : fields) {
+    table.columns.push_back(field.column);
+    totals.push_back(field.total);
+  }
+  if (std::any_of(totals.begin(), totals.end(), [](const auto& t) { return !t.empty(); })) {
+    table.footer.push_back(std::move(totals));
+  }
+  table.count = count;
+  table.row = [fields = std::move(fields)](std::size_t r, std::vector<std::string>& cells) {
+    cells.resize(fields.size());
+    for (std::size_t c = 0; c < fields.size(); ++c) cells[c] = fields[c].cell(r);
+  };
+  return table;
+}
+
+TextTable RowsTable(std::vector<TextColumn> columns, std::vector<std::vector<std::string>> rows) {
+  TextTable table;
+  table.columns = std::move(columns);
+  table.count = rows.size();
+  table.row = [rows = std::move(rows)](std::size_t r, std::vector<std::string>& cells) {
+    cells = rows[r];
+  };
+  return table;
+}
+
+std::string Fixed(double x, int decimals) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
+  // The widest double in fixed form: 309 digits, a sign, a point, decimals.
+  char text[400];
+  const auto result =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
+  std::string s(text, result.ptr);
+  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string Scientific(double x) {
+  if (!std::isfinite(x)) return Fixed(x, 0);
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 2);
+  return std::string(text, result.ptr);
+}
+
+std::size_t TextWidth(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string ShownName(std::string_view bytes) {
+  std::string name = Utf8Text(bytes);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = ' ';
+  }
+  return name;
+}
+
+}  // namespace tevo::gridreport
