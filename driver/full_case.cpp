@@ -19,6 +19,7 @@
 #include "gridreport/full_json.h"
 #include "gridreport/full_report.h"
 #include "gridreport/full_svg.h"
+#include "network/settings.h"
 #include "platform/case_names.h"
 
 namespace tevo {
@@ -66,6 +67,22 @@ std::string Stamp(const DateTime& t) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   return text;
+}
+
+// A full case has the limits of --large: at most 10,000,000 buses, branches
+// and generators.
+void RefuseTooLarge(const casefile::SourceCase& source) {
+  const std::pair<std::size_t, const char*> counts[] = {
+      {source.buses.size(), "buses"},
+      {source.branches.size(), "branches"},
+      {source.generators.size(), "generators"}};
+  for (const auto& [count, what] : counts) {
+    if (static_cast<double>(count) > MaxLargeCount) {
+      casefile::Refuse(source.source, 0,
+                       "the case has " + std::to_string(count) + " " + what +
+                           "; at most 10,000,000 are read.");
+    }
+  }
 }
 
 void StopIfFailed(bool ok) {
@@ -125,6 +142,7 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   grid::Grid grid;
   try {
     source = casefile::ReadCase(text, argument);
+    RefuseTooLarge(source);
     // 2. The model: the grid and its admittance matrix.
     grid = grid::BuildGrid(source);
   } catch (const casefile::CaseFileError& failure) {
