@@ -134,25 +134,30 @@ class CaseParser {
   }
 
   // The tokens up to the end of the statement, brackets spanning lines; the
-  // separator that ends it is passed.
+  // separator that ends it is passed. A statement the reader evaluates is
+  // short: one beyond MaxStatementTokens is refused once its end is found,
+  // and its tokens are not held meanwhile.
   std::vector<Token> CollectStatement() {
+    static constexpr std::size_t MaxStatementTokens = 10000;
+    const int line = token_.line;
     std::vector<Token> tokens;
+    bool over = false;
     std::vector<std::pair<char, int>> open;
     for (;;) {
-      if (token_.kind == TokenKind::End) {
-        if (!open.empty()) RefuseUnclosed(open.back());
-        return tokens;
-      }
-      if (open.empty() && IsSeparator(token_)) {
-        Advance();
+      const bool end = token_.kind == TokenKind::End;
+      if (end && !open.empty()) RefuseUnclosed(open.back());
+      if (end || (open.empty() && IsSeparator(token_))) {
+        if (over) Refuse(source_, line, StatementsRead);
+        if (!end) Advance();
         return tokens;
       }
       if (token_.kind == TokenKind::Mark) {
         const char c = token_.text[0];
-        if (c == '[' || c == '{' || c == '(') open.emplace_back(c, token_.line);
+        if (c == '[' || c == '{' || c == '(') Open(open, c);
         if ((c == ']' || c == '}' || c == ')') && !open.empty()) open.pop_back();
       }
-      tokens.push_back(std::move(token_));
+      over = over || tokens.size() == MaxStatementTokens;
+      if (!over) tokens.push_back(std::move(token_));
       Advance();
     }
   }
@@ -253,7 +258,7 @@ class CaseParser {
       const bool mark = token_.kind == TokenKind::Mark;
       const char c = mark ? token_.text[0] : ' ';
       if (mark && (c == '[' || c == '{')) {
-        open.emplace_back(c, token_.line);
+        Open(open, c);
       } else if (mark && (c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{')) {
         open.pop_back();
       } else if (!(token_.kind == TokenKind::Text || (mark && (c == ',' || c == ';')) ||
@@ -366,6 +371,16 @@ class CaseParser {
     for (MatrixRow& row : tables_.matrices.at(table).rows) {
       for (const std::size_t c : target.columns) row.values[c] = value.data[value.rows != 0 ? k++ : 0];
     }
+  }
+
+  // Brackets nest this deep at most, so that a file of brackets does not
+  // take its size many times over.
+  void Open(std::vector<std::pair<char, int>>& open, char c) const {
+    static constexpr std::size_t MaxBrackets = 1000;
+    if (open.size() == MaxBrackets) {
+      Refuse(source_, token_.line, "brackets nest more than " + std::to_string(MaxBrackets) + " deep here.");
+    }
+    open.emplace_back(c, token_.line);
   }
 
   [[noreturn]] void RefuseUnclosed(const std::pair<char, int>& open) const {

@@ -135,8 +135,13 @@ INSTANTIATE_TEST_SUITE_P(Casefile, StatementEffect, ::testing::ValuesIn(Effects)
 struct Refusal {
   const char* name;
   std::string statements;
-  const char* message;  // after "t.m"
+  std::string message;  // after "t.m"
 };
+
+const std::string NotRead =
+    "this statement is not read; after its tables a case file may hold only \"[NAMES] = idx_bus\" "
+    "(or idx_brch, idx_gen, idx_cost), \"NAME = expression\", \"mpc.baseMVA = expression\", column "
+    "assignments \"mpc.bus(:, COLUMNS) = expression\" and \"if NAME ... end\".";
 
 const Refusal Refusals[] = {
     // Tables changed otherwise than by whole columns.
@@ -204,22 +209,23 @@ const Refusal Refusals[] = {
     {"ExpressionEndsEarly", "x = 3 *;\n", ":18: this statement ends where a value or a bracket is expected."},
     {"NestedTooDeep", "x = " + std::string(300, '(') + "1" + std::string(300, ')') + ";\n",
      ":18: this expression nests more than 200 levels deep."},
+    {"StatementOverLong", "x = 1" + [] {
+       std::string terms;
+       for (int k = 0; k < 6000; ++k) terms += " + 1";
+       return terms;
+     }() + ";\n",
+     ":18: " + NotRead},
+    {"BracketsTooDeep", "x = " + std::string(1001, '[') + "\n", ":18: brackets nest more than 1000 deep here."},
     {"FunctionNameAssigned", "sqrt = 2;\n",
      ":18: the name sqrt is kept for the function of that name; it is not assigned."},
     {"TooManyIndexNames", "[A, B, C, D, E, F, G, H] = idx_cost;\n",
      ":18: idx_cost gives 7 column numbers, not 8."},
     {"OtherMultipleAssignment", "[nb, nc] = size(mpc.bus);\n",
-     ":18: this statement is not read; after its tables a case file may hold only \"[NAMES] = idx_bus\" "
-     "(or idx_brch, idx_gen, idx_cost), \"NAME = expression\", \"mpc.baseMVA = expression\", column "
-     "assignments \"mpc.bus(:, COLUMNS) = expression\" and \"if NAME ... end\"."},
+     ":18: " + NotRead},
     {"CallStatement", "disp(mpc.baseMVA)\n",
-     ":18: this statement is not read; after its tables a case file may hold only \"[NAMES] = idx_bus\" "
-     "(or idx_brch, idx_gen, idx_cost), \"NAME = expression\", \"mpc.baseMVA = expression\", column "
-     "assignments \"mpc.bus(:, COLUMNS) = expression\" and \"if NAME ... end\"."},
+     ":18: " + NotRead},
     {"IndexedName", "x(2) = 1;\n",
-     ":18: this statement is not read; after its tables a case file may hold only \"[NAMES] = idx_bus\" "
-     "(or idx_brch, idx_gen, idx_cost), \"NAME = expression\", \"mpc.baseMVA = expression\", column "
-     "assignments \"mpc.bus(:, COLUMNS) = expression\" and \"if NAME ... end\"."},
+     ":18: " + NotRead},
     // Control flow.
     {"Return", "return;\nmpc.baseMVA = 10;\n",
      ":18: \"return\" is not read; of the statements that change the order in which a file runs only "
