@@ -248,18 +248,17 @@ class CommonDataParser {
   }
 
   std::size_t ReadBusCards(std::size_t i) {
-    int card = 0;
     for (;; ++i) {
       if (i >= lines_.size()) {
         Refuse(source_, c_.lastLine, "the file ends inside the BUS DATA section (no -999 card).");
       }
       if (Trim(lines_[i]).empty()) continue;
       if (IsEndCard(lines_[i], "-999")) return i + 1;
-      ReadBusCard(CardReader(source_, LineNumber(i), lines_[i], "bus"), ++card);
+      ReadBusCard(CardReader(source_, LineNumber(i), lines_[i], "bus"));
     }
   }
 
-  void ReadBusCard(const CardReader& r, int card) {
+  void ReadBusCard(const CardReader& r) {
     r.RequireLength(ShuntBField);
     r.RequireNoDigitAfter(BusNumberField);
     const ValueCheck check{source_};
@@ -294,7 +293,9 @@ class CommonDataParser {
     if (regulating || pg != 0 || qg != 0) {
       SourceGenerator g;
       g.line = bus.line;
-      g.row = card;
+      // The generators are numbered in the order of their bus cards, as
+      // the rows of a case file's generator table converted from them.
+      g.row = static_cast<int>(c_.generators.size()) + 1;
       g.bus = bus.number;
       g.pg = pg;
       g.qg = qg;

@@ -3,9 +3,12 @@
 // messages and the exit codes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/fixtures.h"
 #include "support/run_tevo.h"
@@ -148,6 +151,54 @@ TEST(FullCaseRun, FullOptionsOnATableAreIgnoredWithAWarning) {
   EXPECT_EQ(run.err,
             "Warning: --q-limits and --flat-start apply to standard case files only; SAMPLE.PRN "
             "is solved as the .PRN format says.\n");
+}
+
+// Every value of one JSON document against the other's: texts, integers and
+// flags the same, reals within tol.
+void ExpectSameValues(const nlohmann::json& a, const nlohmann::json& b, double tol,
+                      const std::string& path) {
+  if (a.is_number_float() || b.is_number_float()) {
+    ASSERT_TRUE(a.is_number() && b.is_number()) << path;
+    EXPECT_NEAR(a.get<double>(), b.get<double>(), tol) << path;
+  } else if (a.is_object()) {
+    ASSERT_TRUE(b.is_object()) << path;
+    EXPECT_EQ(a.size(), b.size()) << path;
+    for (const auto& [key, value] : a.items()) {
+      ASSERT_TRUE(b.contains(key)) << path << "." << key;
+      ExpectSameValues(value, b[key], tol, path + "." + key);
+    }
+  } else if (a.is_array()) {
+    ASSERT_TRUE(b.is_array()) << path;
+    ASSERT_EQ(a.size(), b.size()) << path;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ExpectSameValues(a[i], b[i], tol, path + "[" + std::to_string(i) + "]");
+    }
+  } else {
+    EXPECT_EQ(a, b) << path;
+  }
+}
+
+// The IEEE 14-bus network as a Common Data Format file and as the case file
+// converted from it: the same buses, branches and generators, solved to the
+// same values.
+TEST(FullCaseRun, ACommonDataFileAndItsCaseFileGiveTheSameResults) {
+  ScratchDir dir;
+  dir.Write("case14.m", FullCase("case14.m"));
+  dir.Write("ieee14cdf.txt", ReadFile(std::string(TEVO_TEST_DATA) + "/import/ieee14cdf.txt"));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--q-limits"}}) {
+    std::vector<std::string> m = options, cdf = options;
+    m.insert(m.end(), {"-q", "--json", "case14.m"});
+    cdf.insert(cdf.end(), {"-q", "--json", "ieee14cdf.txt"});
+    ASSERT_EQ(RunTevo(m, dir.Path()).exitCode, 0);
+    ASSERT_EQ(RunTevo(cdf, dir.Path()).exitCode, 0);
+    const nlohmann::json fromM = nlohmann::json::parse(dir.Read("CASE14.JSON"));
+    const nlohmann::json fromCdf = nlohmann::json::parse(dir.Read("IEEE14CDF.JSON"));
+    for (const char* table : {"buses", "links", "generators"}) {
+      ExpectSameValues(fromM[table], fromCdf[table], 1e-9, table);
+    }
+    EXPECT_EQ(fromM["solution"]["swing_buses"], fromCdf["solution"]["swing_buses"]);
+    EXPECT_EQ(fromM["case"]["bus_count"], fromCdf["case"]["bus_count"]);
+  }
 }
 
 }  // namespace
