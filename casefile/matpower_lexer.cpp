@@ -1,5 +1,6 @@
 #include "casefile/matpower_lexer.h"
 
+#include <array>
 #include <charconv>
 
 #include <cstdlib>
@@ -11,18 +12,24 @@ namespace tevo::casefile {
 
 namespace {
 
-bool IsMark(char c) {
-  switch (c) {
-    case '[': case ']': case '{': case '}': case '(': case ')':
-    case '=': case ',': case ';': case '\'': case '"': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
+// What each byte is to the lexer, looked up once per byte: the word loop
+// runs over every byte of the file's matrices.
+enum CharClass : unsigned char { Other = 0, Mark = 1, Blank = 2, LineEnd = 4, Dot = 8 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+constexpr std::array<unsigned char, 256> MakeClasses() {
+  std::array<unsigned char, 256> classes{};
+  for (const char c : std::string_view("[]{}()=,;'\"%")) classes[static_cast<unsigned char>(c)] = Mark;
+  for (const char c : std::string_view(" \t\f\v")) classes[static_cast<unsigned char>(c)] = Blank;
+  classes['\n'] = classes['\r'] = LineEnd;
+  classes['.'] = Dot;
+  return classes;
+}
+constexpr std::array<unsigned char, 256> Classes = MakeClasses();
+
+unsigned char ClassOf(char c) { return Classes[static_cast<unsigned char>(c)]; }
+bool IsMark(char c) { return ClassOf(c) == Mark; }
+bool IsBlank(char c) { return ClassOf(c) == Blank; }
+bool IsLineEnd(char c) { return ClassOf(c) == LineEnd; }
 
 // "..." at the front of text.
 bool IsContinuation(std::string_view text, std::size_t at) {
@@ -58,9 +65,14 @@ Token Lexer::Next() {
       return {TokenKind::Mark, std::string(1, c), line_};
     }
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsBlank(text_[pos_]) && !IsLineEnd(text_[pos_]) &&
-           !IsMark(text_[pos_]) && !IsContinuation(text_, pos_)) {
-      ++pos_;
+    // A word ends at a blank, a line end, a mark or "...".
+    while (pos_ < text_.size()) {
+      const unsigned char k = ClassOf(text_[pos_]);
+      if (k == Other || (k == Dot && !IsContinuation(text_, pos_))) {
+        ++pos_;
+      } else {
+        break;
+      }
     }
     return {TokenKind::Word, std::string(text_.substr(start, pos_ - start)), line_};
   }
