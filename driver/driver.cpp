@@ -9,8 +9,10 @@
 #include "console/console_routines.h"
 #include "console/run_stop.h"
 #include "driver/case_argument.h"
+#include "driver/full_case.h"
 #include "driver/options.h"
 #include "driver/result_files.h"
+#include "driver/stage_timings.h"
 #include "network/reader.h"
 #include "network/settings.h"
 #include "platform/case_names.h"
@@ -63,6 +65,7 @@ std::unique_ptr<LargeNetwork> AllocateTables(const LargeNetwork*) {
 // of tables: the fixed ones, or those of --large.
 template <typename Net>
 int RunCase(const Options& options, Console& console, OutputFile& report, Clock clock) {
+  StageTimings timings;
   // 1. The text screen, cleared.
   console.Reset();
 
@@ -134,6 +137,11 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   if (code != 0) IoErrorStop(code);
   InputText input(std::move(inputBytes), InputName);
   ReadNetwork(net, input, console);
+  timings.EndStage("read");
+  if (options.qLimits || options.flatStart) {
+    console.Warn("Warning: --q-limits and --flat-start apply to standard case files only; " +
+                 InputName + " is solved as the .PRN format says.");
+  }
 
   // 10. The input and starting state on the screen. A quiet run shows
   // nothing and waits for no key, so it does not format them: the pages of a
@@ -142,6 +150,8 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
     ScreenReport screen(console);
     WriteReport(net, screen, net.ReviewFlag, InputName, clock());
   }
+
+  if (!options.quiet) timings.EndStage("screen");
 
   // 11. The progress line.
   console.WriteLn();
@@ -153,6 +163,7 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
 
   // 13. The Newton-Raphson solution.
   const int newtonSteps = NewtonRaphson(net, console, NewtonTol, NewtonMaxIter);
+  timings.EndStage("solve");
 
   // 14. The report file: the whole text, then the rename over the old one.
   // The console goes out first, so a console that cannot be written stops
@@ -162,7 +173,9 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
+  timings.EndStage("report");
   resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
+  timings.EndStage("files");
 
   // 15. The closing screen.
   console.WriteLn();
@@ -178,6 +191,12 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   const bool converged = !ReportWarns(net);
   if (!converged) WarnOfNoConvergence(console, newtonSteps, net.ConvergeNorm, report.Path());
   console.ShowWarnings();
+  if (options.timings) {
+    timings.Count("gauss-seidel sweeps " + std::to_string(net.SweepChange.size()) +
+                  ", newton steps " + std::to_string(newtonSteps) + ", factorisations " +
+                  std::to_string(net.Factorisations));
+    for (const std::string& line : timings.Lines()) console.WriteErrorLine(line);
+  }
   console.Flush();
   return converged ? ExitSuccess : ExitNotConverged;
 }
@@ -207,6 +226,9 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
   }
   Console& screen = quietConsole ? *quietConsole : console;
   try {
+    if (!options.help && options.cases.size() == 1) {
+      if (const std::optional<int> code = RunFullCase(options, screen, report, clock)) return *code;
+    }
     return options.large ? RunCase<LargeNetwork>(options, screen, report, clock)
                          : RunCase<Network>(options, screen, report, clock);
   } catch (...) {

@@ -19,9 +19,16 @@ constexpr std::array Table{
     OptionRow{"", "--svg", "also CASE.SVG: a picture of voltages, flows and convergence",
               &Options::svg},
     OptionRow{"", "--large", "cases of any size, by the sparse engine", &Options::large},
+    OptionRow{"", "--q-limits", "case files: hold generators within their reactive limits",
+              &Options::qLimits},
+    OptionRow{"", "--flat-start", "case files: start load buses at 1 p.u. and 0 degrees",
+              &Options::flatStart},
+    OptionRow{"", "--timings", "the time of each stage on standard error", &Options::timings},
 };
 
 constexpr std::string_view EndOfOptions = "--";
+// The column of the help texts: the longest option name and a blank.
+constexpr std::size_t NameWidth = 17;
 
 const OptionRow* FindOption(std::string_view arg) {
   for (const OptionRow& row : Table) {
@@ -60,11 +67,11 @@ std::vector<std::string> OptionHelpLines() {
   for (const OptionRow& row : Table) {
     std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
     names.append(row.longName);
-    names.resize(16, ' ');
+    names.resize(NameWidth, ' ');
     lines.push_back("  " + names + std::string(row.help));
   }
   std::string end(EndOfOptions);
-  end.resize(16, ' ');
+  end.resize(NameWidth, ' ');
   lines.push_back("  " + end + "ends the options (for a case name that starts with -)");
   return lines;
 }

@@ -19,6 +19,9 @@ struct Options {
   bool csv = false;      // also CASE-BUSES.CSV and CASE-LINKS.CSV
   bool svg = false;      // also CASE.SVG
   bool large = false;    // tables sized from the case, and the sparse engine
+  bool flatStart = false;  // full cases: load buses start at 1∠0
+  bool qLimits = false;    // full cases: generators' reactive limits enforced
+  bool timings = false;    // the time of each stage on standard error
   std::vector<std::string> cases;  // the arguments after the options
   std::string unknown;   // the first argument that looked like an option and is none
 };

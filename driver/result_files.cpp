@@ -21,14 +21,16 @@ struct Kind {
   bool Options::*wanted;
   std::string_view suffix;
   ResultFiles::Content content;
+  bool fullCaseOnly;
 };
 
 // In the order they are written.
 constexpr Kind Kinds[] = {
-    {&Options::json, ".JSON", ResultFiles::Content::Json},
-    {&Options::csv, "-BUSES.CSV", ResultFiles::Content::Buses},
-    {&Options::csv, "-LINKS.CSV", ResultFiles::Content::Links},
-    {&Options::svg, ".SVG", ResultFiles::Content::Picture},
+    {&Options::json, ".JSON", ResultFiles::Content::Json, false},
+    {&Options::csv, "-BUSES.CSV", ResultFiles::Content::Buses, false},
+    {&Options::csv, "-LINKS.CSV", ResultFiles::Content::Links, false},
+    {&Options::csv, "-GENERATORS.CSV", ResultFiles::Content::Generators, true},
+    {&Options::svg, ".SVG", ResultFiles::Content::Picture, false},
 };
 
 template <typename Net>
@@ -38,6 +40,7 @@ std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view
     case ResultFiles::Content::Buses: return BusesCsv(net);
     case ResultFiles::Content::Links: return LinksCsv(net);
     case ResultFiles::Content::Picture: return SvgPicture(net);
+    case ResultFiles::Content::Generators: break;  // full cases only
   }
   return {};
 }
@@ -50,13 +53,13 @@ void StopIfFailed(bool ok) {
 }  // namespace
 
 ResultFiles::ResultFiles(const Options& options, const CaseFolder& folder,
-                         std::string_view reportName)
+                         std::string_view reportName, bool fullCase)
     : folder_(folder) {
   // A report name cut to the longest a file may have has lost its extension.
   const bool cut = !reportName.ends_with(ReportExtension);
   const std::string_view base = reportName.substr(0, reportName.size() - ReportExtension.size());
   for (const Kind& kind : Kinds) {
-    if (!(options.*kind.wanted)) continue;
+    if (!(options.*kind.wanted) || (kind.fullCaseOnly && !fullCase)) continue;
     std::string name(cut ? reportName : base);
     name.append(kind.suffix);
     const bool whole = !cut && name.size() <= MaxFileNameLength;
@@ -92,15 +95,14 @@ void ResultFiles::Check(Console& console, const InputFile& input) const {
   }
 }
 
-template <typename Net>
-void ResultFiles::WriteAll(Console& console, const Net& net, std::string_view inputPath,
-                           const InputFile& input) const {
+void ResultFiles::Write(Console& console, const std::function<std::string(Content)>& bytesOf,
+                        const InputFile& input) const {
   // Every file written first, then all put in place: a write that fails
   // leaves every earlier file as it was.
   bool ok = false;
   std::vector<std::unique_ptr<OutputFile>> written;
   for (const File& file : files_) {
-    const std::string bytes = Bytes(file.content, net, inputPath);
+    const std::string bytes = bytesOf(file.content);
     auto out = std::make_unique<OutputFile>();
     Create(console, *out, file, input);
     CheckIo(console, out->Fill(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
@@ -116,12 +118,12 @@ void ResultFiles::WriteAll(Console& console, const Net& net, std::string_view in
 
 void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
                         const InputFile& input) const {
-  WriteAll(console, net, inputPath, input);
+  Write(console, [&](Content content) { return Bytes(content, net, inputPath); }, input);
 }
 
 void ResultFiles::Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
                         const InputFile& input) const {
-  WriteAll(console, net, inputPath, input);
+  Write(console, [&](Content content) { return Bytes(content, net, inputPath); }, input);
 }
 
 }  // namespace tevo

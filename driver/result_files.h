@@ -6,6 +6,7 @@
 // leaves the earlier ones as they were.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,14 @@ namespace tevo {
 
 class ResultFiles {
  public:
-  enum class Content { Json, Buses, Links, Picture };
+  enum class Content { Json, Buses, Links, Generators, Picture };
 
   // The files the options ask for, in the report's folder, named after the
   // report (reportName as formed, ending in ".SOL") by its rules: an existing
-  // file whose name differs only in case is replaced. The folder must
-  // outlive this.
-  ResultFiles(const Options& options, const CaseFolder& folder, std::string_view reportName);
+  // file whose name differs only in case is replaced. A full case has a
+  // table of generators besides. The folder must outlive this.
+  ResultFiles(const Options& options, const CaseFolder& folder, std::string_view reportName,
+              bool fullCase = false);
 
   // At the start of the run: stops it with a worded message when a name
   // cannot be formed whole, a file cannot be created or is the input.
@@ -37,6 +39,9 @@ class ResultFiles {
   void Write(Console& console, const Network& net, std::string_view inputPath,
              const InputFile& input) const;
   void Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
+             const InputFile& input) const;
+  // The same for any results: bytes gives each file's content.
+  void Write(Console& console, const std::function<std::string(Content)>& bytes,
              const InputFile& input) const;
 
   // The files written, for the closing screen.
@@ -49,10 +54,6 @@ class ResultFiles {
     bool whole;            // false when the name would be too long for a file
     Content content;
   };
-  template <typename Net>
-  void WriteAll(Console& console, const Net& net, std::string_view inputPath,
-                const InputFile& input) const;
-
   // Creates out for file, stopping the run with a worded message on failure.
   void Create(Console& console, OutputFile& out, const File& file, const InputFile& input) const;
 

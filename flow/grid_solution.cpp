@@ -19,6 +19,8 @@ using grid::Grid;
 // generator the solve left exactly at its limit does not flip back and forth.
 constexpr double LimitSlackMva = 5e-6;
 
+}  // namespace
+
 std::vector<Complex> StartVoltages(const Grid& grid, bool flat) {
   std::vector<Complex> v(grid.buses.size());
   for (std::size_t k = 0; k < v.size(); ++k) {
@@ -29,6 +31,8 @@ std::vector<Complex> StartVoltages(const Grid& grid, bool flat) {
   }
   return v;
 }
+
+namespace {
 
 std::vector<Complex> Schedule(const Grid& grid, const std::vector<GeneratorResult>& generators) {
   std::vector<Complex> s(grid.buses.size());
@@ -107,9 +111,9 @@ void ComputeBranchFlows(const Grid& grid, const std::vector<Complex>& v,
 
 }  // namespace
 
-GridSolution SolveGrid(const Grid& grid, const GridFlowOptions& options, FlowObserver* observer) {
+GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std::vector<Complex> v,
+                       const GridFlowOptions& options, FlowObserver* observer) {
   GridSolution solution;
-  const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
   const std::size_t n = grid.buses.size();
   std::vector<BusKind> kind(n);
   for (std::size_t k = 0; k < n; ++k) kind[k] = grid.buses[k].kind;
@@ -120,7 +124,6 @@ GridSolution SolveGrid(const Grid& grid, const GridFlowOptions& options, FlowObs
     solution.generators[g].qg = grid.generators[g].qg;
   }
   std::vector<bool> fixed(grid.generators.size(), false);
-  std::vector<Complex> v = StartVoltages(grid, options.flatStart);
 
   for (;;) {
     const std::vector<Complex> sbus = Schedule(grid, solution.generators);
@@ -168,10 +171,18 @@ GridSolution SolveGrid(const Grid& grid, const GridFlowOptions& options, FlowObs
     if (observer != nullptr) observer->LimitRound(solution.limitRounds, static_cast<int>(violations.size()));
   }
 
+  solution.v = std::move(v);
+  solution.kind = std::move(kind);
+  return solution;
+}
+
+void ComputeResults(const Grid& grid, const grid::AdmittanceMatrix& ybus, GridSolution& solution) {
   // Where the swing moved, the island's angles turn back so that the
   // original swing bus keeps the file's angle.
+  std::vector<Complex>& v = solution.v;
+  const std::size_t n = v.size();
   for (std::size_t s = 0; s < n; ++s) {
-    if (grid.buses[s].kind != BusKind::Swing || kind[s] == BusKind::Swing) continue;
+    if (grid.buses[s].kind != BusKind::Swing || solution.kind[s] == BusKind::Swing) continue;
     const Complex turn = std::polar(1.0, grid.buses[s].va - std::arg(v[s]));
     const std::vector<bool> island = IslandOf(ybus, static_cast<int>(s));
     for (std::size_t k = 0; k < n; ++k) {
@@ -179,9 +190,14 @@ GridSolution SolveGrid(const Grid& grid, const GridFlowOptions& options, FlowObs
     }
   }
   solution.injection = Injections(ybus, v);
-  solution.v = std::move(v);
-  solution.kind = std::move(kind);
-  ComputeBranchFlows(grid, solution.v, solution.branches);
+  ComputeBranchFlows(grid, v, solution.branches);
+}
+
+GridSolution SolveGrid(const Grid& grid, const GridFlowOptions& options, FlowObserver* observer) {
+  const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
+  GridSolution solution =
+      SolveFlow(grid, ybus, StartVoltages(grid, options.flatStart), options, observer);
+  ComputeResults(grid, ybus, solution);
   return solution;
 }
 

@@ -42,6 +42,23 @@ struct GridSolution {
   std::vector<BranchFlow> branches;         // per row of the branch table
 };
 
+// The three steps of a load flow, as the driver shows them:
+// the start voltages: the file's (generator and swing buses at their set
+// points), or flat (load buses at 1∠0, generator buses at their set points
+// and angle 0, swing buses at their set points and the file's angle);
+std::vector<Complex> StartVoltages(const grid::Grid& grid, bool flatStart);
+// the Newton solve from v, with the outer loop of reactive limits where
+// asked: the voltages, the bus kinds, the generators' outputs and the
+// convergence;
+GridSolution SolveFlow(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus,
+                       std::vector<Complex> v, const GridFlowOptions& options,
+                       FlowObserver* observer = nullptr);
+// the results: the angles turned back where the swing moved, the bus
+// injections and the branch flows.
+void ComputeResults(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus,
+                    GridSolution& solution);
+
+// All three, on the grid's own admittance matrix.
 GridSolution SolveGrid(const grid::Grid& grid, const GridFlowOptions& options,
                        FlowObserver* observer = nullptr);
 

@@ -36,11 +36,21 @@ struct KluFactors::Klu {
   }
 };
 
-KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row)
+KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
+                       std::vector<int>& order)
     : klu_(std::make_unique<Klu>()), size_(size), columnStart_(columnStart.data()), row_(row.data()) {
   klu_defaults(&klu_->common);
+  // The Jacobian of a connected network is one irreducible block, so the
+  // block triangular form finds nothing to split; and its rows are all in
+  // per unit, so row scaling changes no pivot. Both off: 7.6 % fewer
+  // instructions in the solve of case1354pegase (callgrind), and |V| and
+  // angles within 1e-13 of the default settings on every shared case
+  // (bench/compare_builds.sh).
+  klu_->common.btf = 0;
+  klu_->common.scale = 0;
   if (size_ == 0) return;
-  klu_->symbolic = klu_analyze(size_, columnStart_, row_, &klu_->common);
+  klu_->symbolic =
+      klu_analyze_given(size_, columnStart_, row_, order.data(), order.data(), &klu_->common);
   klu_->CheckMemory();
 }
 

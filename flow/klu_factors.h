@@ -11,8 +11,10 @@ namespace tevo::flow {
 class KluFactors {
  public:
   // Analyses the pattern (columnStart, row of size columns), which must
-  // stay as it is for the life of this object.
-  KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row);
+  // stay as it is for the life of this object, in the given order of
+  // elimination of its columns (and rows).
+  KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
+             std::vector<int>& order);
   ~KluFactors();
   KluFactors(const KluFactors&) = delete;
   KluFactors& operator=(const KluFactors&) = delete;

@@ -126,7 +126,7 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
   w.mismatch.resize(size);
   w.step.resize(size);
   w.jacobian.assign(J.row.size(), 0.0);
-  KluFactors factors(J.size, J.columnStart, J.row);
+  KluFactors factors(J.size, J.columnStart, J.row, J.eliminationOrder);
 
   FlowStatus status;
   double largest = 0.0;

@@ -40,6 +40,7 @@ struct LargeNetwork {
   double SwingAngle = 0.0;
   int NumGen = 0;
   int NewtonIter = 0;
+  int Factorisations = 0;    // of the Newton matrix, for --timings
   double ConvergeNorm = 0.0;
   Complex Losses;
 

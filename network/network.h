@@ -89,6 +89,7 @@ struct Network {
   double SwingAngle = 0.0;  // degrees; applied only to the printed angles
   int NumGen = 0;           // generator buses other than the swing bus
   int NewtonIter = 0;       // sweep count of Gauss-Seidel, then Newton steps
+  int Factorisations = 0;    // of the Newton matrix, for --timings
   double ConvergeNorm = 0.0;
   Complex Losses;
 

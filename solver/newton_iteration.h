@@ -120,6 +120,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
   net.ConvergeNorm = HugeNorm;
   double prevNorm = HugeNorm;
   net.NewtonIter = 0;
+  net.Factorisations = 0;
   net.StepNorm.clear();
   const int numEq = NumEquations(net);
   auto rhs = engine.NewRhs();
@@ -158,6 +159,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
       break;
     }
     engine.Solve(console, rhs);
+    ++net.Factorisations;
 
     net.StepNorm.push_back(net.ConvergeNorm);
 

@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OptionHelpLines, ListEveryRowOfTheTableAndTheEndOfOptions) {
   const std::vector<std::string> lines = OptionHelpLines();
   ASSERT_EQ(lines.size(), OptionTable().size() + 2);
-  EXPECT_EQ(lines[1], "  -h, --help      this screen and the options");
-  EXPECT_EQ(lines[2], "      --version   the program's name and version");
-  EXPECT_EQ(lines.back().substr(0, 18), "  --              ");
+  EXPECT_EQ(lines[1], "  -h, --help       this screen and the options");
+  EXPECT_EQ(lines[2], "      --version    the program's name and version");
+  EXPECT_EQ(lines.back().substr(0, 19), "  --               ");
   for (std::size_t i = 0; i < OptionTable().size(); ++i) {
     EXPECT_NE(lines[i + 1].find(OptionTable()[i].longName), std::string::npos);
   }

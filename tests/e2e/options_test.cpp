@@ -50,15 +50,18 @@ TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
     EXPECT_EQ(run.out.substr(screen.size()),
               "\n"
               "Options, before <filename>:\n"
-              "  -h, --help      this screen and the options\n"
-              "      --version   the program's name and version\n"
-              "  -q, --quiet     nothing on standard output; errors and warnings still on "
+              "  -h, --help       this screen and the options\n"
+              "      --version    the program's name and version\n"
+              "  -q, --quiet      nothing on standard output; errors and warnings still on "
               "standard error\n"
-              "      --json      also CASE.JSON: the results at full precision, for scripts\n"
-              "      --csv       also CASE-BUSES.CSV and CASE-LINKS.CSV, for spreadsheets\n"
-              "      --svg       also CASE.SVG: a picture of voltages, flows and convergence\n"
-              "      --large     cases of any size, by the sparse engine\n"
-              "  --              ends the options (for a case name that starts with -)\n");
+              "      --json       also CASE.JSON: the results at full precision, for scripts\n"
+              "      --csv        also CASE-BUSES.CSV and CASE-LINKS.CSV, for spreadsheets\n"
+              "      --svg        also CASE.SVG: a picture of voltages, flows and convergence\n"
+              "      --large      cases of any size, by the sparse engine\n"
+              "      --q-limits   case files: hold generators within their reactive limits\n"
+              "      --flat-start case files: start load buses at 1 p.u. and 0 degrees\n"
+              "      --timings    the time of each stage on standard error\n"
+              "  --               ends the options (for a case name that starts with -)\n");
   }
   EXPECT_TRUE(dir.List().empty());
 }

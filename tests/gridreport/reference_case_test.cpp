@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -133,8 +134,15 @@ TEST_P(ReferenceCase, ReportSummaryIsTheReferences) {
     std::size_t at = 0;
     const std::vector<std::string> words = NextRowStartingWith(lines, {which, "|V|"}, at);
     ASSERT_EQ(words.size(), 7u) << which;
-    EXPECT_NEAR(std::stod(words[2]), ref["buses"][k]["vm"].get<double>(), 5e-5) << which;
-    EXPECT_EQ(words[6], std::to_string(ref["buses"][k]["number"].get<long long>())) << which;
+    const double vm = ref["buses"][k]["vm"].get<double>();
+    EXPECT_NEAR(std::stod(words[2]), vm, 5e-5) << which;
+    // Buses held at the same set point tie: the one named is any of them.
+    bool tied = false;
+    for (const Json& bus : ref["buses"]) {
+      tied = tied || (std::abs(bus["vm"].get<double>() - vm) < 1e-9 &&
+                      words[6] == std::to_string(bus["number"].get<long long>()));
+    }
+    EXPECT_TRUE(tied) << which << " |V| named at bus " << words[6];
   };
   extreme("Lowest", lowest);
   extreme("Highest", highest);

@@ -1,5 +1,6 @@
-// The real tevo-import as a command: both formats of one network, the drop
-// report, --strict, --force, --report, the atomic write and the usage errors.
+// The real tevo-import as a command: both formats of one network, the
+// statements of case files, the drop report, --strict, --force, --report,
+// the atomic write and the usage errors.
 // Every run checks its exit status, both output streams and the folder.
 #include <gtest/gtest.h>
 
@@ -68,6 +69,64 @@ TEST(ImportFormats, TheCommonDataCardsOnAnotherBase) {
             "NBUS 3 N\r\nNLINK 2\r\nbase50\r\n1 1.02 -7.5\r\n"
             "L Swing     0      0\r\nL Load   -0.5   -0.2\r\nG Gen     0.2  1.015\r\n"
             "Link_1  1  2  0.02  0.2  0.005\r\nLink_2  2  3  0.04  0.4   0.01\r\n");
+}
+
+TEST(ImportStatements, AFileThatConvertsItsUnitsGivesTheTableOfItsConvertedCopy) {
+  // case33bw as distributed, ohms and kW converted by statements after its
+  // tables, and its numbers-only copy, converted apart from this program:
+  // the same table to the byte, and the same messages.
+  ScratchDir full;
+  ScratchDir copy;
+  full.Write("case33bw.m", ReadFile(fs::path(TEVO_TEST_DATA) / "full" / "case33bw.m"));
+  copy.Write("case33bw.m", Fixture("case33bw.m"));
+  const RunResult a = RunImporter({"case33bw.m"}, full.Path());
+  const RunResult b = RunImporter({"case33bw.m"}, copy.Path());
+  EXPECT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_EQ(a.out, "case33bw.m: wrote CASE33BW.PRN (33 buses, 32 links).\n");
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.err, b.err);
+  EXPECT_EQ(full.Read("CASE33BW.PRN"), copy.Read("CASE33BW.PRN"));
+  EXPECT_EQ(full.List(), (std::vector<std::string>{"CASE33BW.PRN", "case33bw.m"}));
+}
+
+TEST(ImportStatements, WhatAnIfSkipsIsNotApplied) {
+  // "if 0 ... end" skipped whole; an "if" on a name that is not zero taken.
+  ScratchDir dir;
+  dir.Write("skip.m", Fixture("tiny.m") + "if 0; mpc.baseMVA = 10; end\n");
+  dir.Write("take.m", Fixture("tiny.m") + "flag = 1;\nif flag\n  mpc.bus(:, 3) = 0;\nend\n");
+  for (const char* source : {"skip.m", "take.m"}) {
+    const RunResult run = RunImporter({source}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(dir.Read("SKIP.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\nskip\r\n1 1.02 0\r\n"
+            "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\nG Bus_3   0.2  1.01\r\n"
+            "Link_1  1  2  0.01  0.1  0.01\r\nLink_2  2  3  0.02  0.2  0.02\r\n");
+  EXPECT_EQ(dir.Read("TAKE.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\ntake\r\n1 1.02 0\r\n"
+            "L Bus_1    0     0\r\nL Bus_2    0  -0.2\r\nG Bus_3  0.4  1.01\r\n"
+            "Link_1  1  2  0.01  0.1  0.01\r\nLink_2  2  3  0.02  0.2  0.02\r\n");
+}
+
+TEST(ImportFormats, AByteOrderMarkBeforeTheTitleCardIsPassedOver) {
+  ScratchDir dir;
+  dir.Write("plain.txt", Fixture("tiny_cdf.txt"));
+  dir.Write("marked.txt", "\xEF\xBB\xBF" + Fixture("tiny_cdf.txt"));
+  ASSERT_EQ(RunImporter({"plain.txt"}, dir.Path()).exitCode, 0);
+  const RunResult run = RunImporter({"marked.txt"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "marked.txt: wrote MARKED.PRN (3 buses, 2 links).\n");
+  // The same table on the same 100 MVA base; only the name differs.
+  std::vector<std::string> plain = SplitCrLf(dir.Read("PLAIN.PRN"));
+  std::vector<std::string> marked = SplitCrLf(dir.Read("MARKED.PRN"));
+  ASSERT_EQ(plain.size(), marked.size());
+  ASSERT_GT(plain.size(), 2u);
+  EXPECT_EQ(marked[2], "marked");
+  plain.erase(plain.begin() + 2);
+  marked.erase(marked.begin() + 2);
+  EXPECT_EQ(plain, marked);
 }
 
 TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {

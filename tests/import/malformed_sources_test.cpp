@@ -37,8 +37,21 @@ const Malformed MalformedSources[] = {
      ":3: the text in quotes that starts here is not closed on its line."},
     {"OtherVersion", "tiny.m", "mpc.version = '2';", "mpc.version = '1';",
      ":3: case-file format version 1 is not supported; only version 2 is read."},
-    {"MatrixChangedByCode", "tiny.m", "mpc.branch = [", "mpc.bus(:, 3) = 0;\nmpc.branch = [",
-     ":14: this statement changes mpc.bus by code; only plain assignments of numbers are read."},
+    // Statements that stay unread: a table changed otherwise than by whole
+    // columns, code that changes the order in which the file runs, and a
+    // name that cannot be evaluated.
+    {"ElementChangedByCode", "tiny.m", "mpc.branch = [", "mpc.bus(2, 3) = 0;\nmpc.branch = [",
+     ":14: this statement changes mpc.bus by code that is not read; mpc.bus is assigned as a matrix "
+     "of numbers, or by whole columns as mpc.bus(:, COLUMNS) = expression."},
+    {"ReturnNotRead", "tiny.m", "mpc.branch = [", "return;\nmpc.branch = [",
+     ":14: \"return\" is not read; of the statements that change the order in which a file runs "
+     "only \"if NAME ... end\" is."},
+    {"LocalFunctionNotRead", "tiny.m", "mpc.branch = [", "function b = helper\nb = 1;\nend\nmpc.branch = [",
+     ":14: a function defined here is not read; only the file's leading \"function mpc = NAME\" is."},
+    {"EvalNotRead", "tiny.m", "mpc.branch = [", "eval('mpc.baseMVA = 10;');\nmpc.branch = [",
+     ":14: eval(...) runs code that is not read."},
+    {"NameThatCannotBeEvaluated", "tiny.m", "mpc.branch = [", "Vbase = mpc.bus(1, BASE_KV) * 1e3;\nmpc.branch = [",
+     ":14: the name BASE_KV is not assigned before this statement."},
     {"ZeroBase", "tiny.m", "mpc.baseMVA = 100;", "mpc.baseMVA = 0;",
      ":4: the base power is 0 MVA; it must be above 0."},
     {"BadBusType", "tiny.m", "\t2\t1\t50", "\t2\t5\t50",
@@ -87,6 +100,12 @@ const Malformed MalformedSources[] = {
      ":9: the file ends inside the BRANCH DATA section (no -999 card)."},
     {"DecimalComma", "tiny_cdf.txt", " 100.0 ", " 100,0 ",
      ":1: columns 32-37 (MVA base) of the title card hold \" 100,0\", not a number."},
+    {"TitleCardShifted", "tiny_cdf.txt", " 12/22/26", "    12/22/26",
+     ":1: the number in columns 32-37 (MVA base) of the title card, \"    10\", runs on into column "
+     "38, which holds \"0\"; the card is shifted from its columns."},
+    {"FiveDigitBusNumber", "tiny_cdf.txt", "   2 Load", "10002Load",
+     ":4: column 5 of the bus card holds the digit \"2\", where the layout keeps a blank after the bus "
+     "number (columns 1-4): the number is longer than its field."},
 };
 
 class MalformedSource : public ::testing::TestWithParam<Malformed> {};
