@@ -16,19 +16,20 @@ namespace {
 constexpr std::string_view Indent = "  ";
 constexpr std::string_view Gap = "  ";
 
+// Written straight into out, its blanks at the end taken off again.
 void AppendLine(const std::vector<TextColumn>& columns, const std::vector<std::size_t>& widths,
                 const std::vector<std::string>& cells, std::string& out) {
-  std::string line(Indent);
+  out += Indent;
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    const std::string& cell = c < cells.size() ? cells[c] : std::string();
+    const std::string_view cell = c < cells.size() ? std::string_view(cells[c]) : "";
     const std::size_t pad = widths[c] - std::min(widths[c], TextWidth(cell));
-    if (c > 0) line += Gap;
-    if (!columns[c].text) line.append(pad, ' ');
-    line += cell;
-    if (columns[c].text) line.append(pad, ' ');
+    if (c > 0) out += Gap;
+    if (!columns[c].text) out.append(pad, ' ');
+    out += cell;
+    if (columns[c].text) out.append(pad, ' ');
   }
-  line.erase(line.find_last_not_of(' ') + 1);
-  out += line;
+  const std::size_t last = out.find_last_not_of(' ');
+  out.erase(last == std::string::npos ? 0 : last + 1);
   out += '\n';
 }
 

@@ -143,7 +143,7 @@ TEST(FullJson, EachRowOnALineOfItsOwn) {
     if (line.rfind("    {\"number\": ", 0) == 0) ++buses;
     if (line.rfind("    {\"row\": ", 0) == 0) ++rows;
     if (line.rfind("    {", 0) == 0) {
-      EXPECT_NO_THROW(Json::parse(line.substr(0, line.find_last_of('}') + 1))) << line;
+      EXPECT_TRUE(Json::accept(line.substr(0, line.find_last_of('}') + 1))) << line;
     }
   }
   EXPECT_EQ(buses, 3);
