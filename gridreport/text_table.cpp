@@ -47,10 +47,21 @@ void AppendTable(const TextTable& table, std::string& out) {
     widths[c] =
         std::max({widths[c], TextWidth(table.columns[c].top), TextWidth(table.columns[c].bottom)});
   }
+  // Each row's cells are made once: kept end to end in one text while the
+  // widths are found, then laid out (a cell of a large case's table is made
+  // by a formatting that costs more than keeping it).
   std::vector<std::string> cells;
+  std::string kept;
+  std::vector<std::size_t> ends;
+  ends.reserve(table.count * n);
   for (std::size_t r = 0; r < table.count; ++r) {
     table.row(r, cells);
+    cells.resize(n);
     measure(cells);
+    for (const std::string& cell : cells) {
+      kept += cell;
+      ends.push_back(kept.size());
+    }
   }
   for (const auto& footer : table.footer) measure(footer);
 
@@ -62,8 +73,13 @@ void AppendTable(const TextTable& table, std::string& out) {
   std::vector<std::string> rule(n);
   for (std::size_t c = 0; c < n; ++c) rule[c] = std::string(widths[c], '-');
   AppendLine(table.columns, widths, rule, out);
+  std::size_t start = 0;
   for (std::size_t r = 0; r < table.count; ++r) {
-    table.row(r, cells);
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::size_t end = ends[r * n + c];
+      cells[c].assign(kept, start, end - start);
+      start = end;
+    }
     AppendLine(table.columns, widths, cells, out);
   }
   if (table.footer.empty()) return;
