@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "report/program_version.h"
@@ -38,24 +40,47 @@ constexpr std::string_view LinkColour = "#4d9221";
 constexpr std::string_view SweepColour = "#2c7bb6";
 constexpr std::string_view StepColour = "#d7191c";
 
-// Coordinates with one decimal, whatever the locale.
-std::string Num(double x) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 1);
+// Values beyond this are left out of a plot, as those that are not finite
+// are: their axis could not be drawn, and no picture shows them.
+constexpr double Plottable = 1e300;
+
+bool Shown(double v) { return std::isfinite(v) && std::abs(v) <= Plottable; }
+
+// x as to_chars writes it with these arguments, or nothing when it does not
+// fit the room.
+template <typename... Format>
+std::optional<std::string> Chars(double x, Format... format) {
+  char text[48];
+  const auto result = std::to_chars(text, text + sizeof text, x, format...);
+  if (result.ec != std::errc{}) return std::nullopt;
   return std::string(text, result.ptr);
 }
 
-// A value of an axis, with as many decimals as its step needs.
+// x with three significant digits and an exponent ("2.5e+46"): every value
+// fits that form.
+std::string ExponentText(double x) {
+  return Chars(x, std::chars_format::general, 3).value_or(std::isnan(x) ? "NaN" : "Inf");
+}
+
+// Coordinates with one decimal, whatever the locale; one far off the page
+// (a bar of a value beyond its axis) in the exponent form, which SVG reads
+// too.
+std::string Num(double x) {
+  if (std::abs(x) >= 1e9) return ExponentText(x);
+  return Chars(x, std::chars_format::fixed, 1).value_or(ExponentText(x));
+}
+
+// A value of an axis, with as many decimals as its step needs; one of a
+// million or more, whose digits would run past the plot's margin, in the
+// exponent form.
 std::string TickText(double x, double step) {
+  if (!(std::abs(x) < 1e6)) return ExponentText(x);
   int decimals = 0;
   while (decimals < 6 && std::abs(step * std::pow(10.0, decimals) -
                                   std::round(step * std::pow(10.0, decimals))) > 1e-9) {
     ++decimals;
   }
-  char text[48];
-  const auto result =
-      std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
+  return Chars(x, std::chars_format::fixed, decimals).value_or(ExponentText(x));
 }
 
 // The text of valid UTF-8 as XML character data. XML 1.0 has no place for
@@ -248,7 +273,7 @@ void CategoryLabels(Svg& svg, const Categories& cats, std::string_view what) {
 
 // Beyond one category per pixel column, each column of the plot stands for
 // the categories that fall in it: the first and last of them and the least
-// and greatest of their finite values (none: least > most).
+// and greatest of their values that can be shown (none: least > most).
 struct Column {
   int first = 0;
   int last = 0;
@@ -265,7 +290,7 @@ std::vector<Column> Columns(const Categories& cats, Value value) {
     if (c.first == 0) c.first = k;
     c.last = k;
     const double v = value(k);
-    if (!std::isfinite(v)) continue;
+    if (!Shown(v)) continue;
     c.least = std::min(c.least, v);
     c.most = std::max(c.most, v);
   }
@@ -301,7 +326,7 @@ void VoltageBand(Svg& svg, const Net& net) {
   double hi = HighVoltage + 0.05;
   for (int k = 1; k <= net.NBus; ++k) {
     const double vm = ComplexAbs(net.V[k]);
-    if (!std::isfinite(vm)) continue;
+    if (!Shown(vm)) continue;
     lo = std::min(lo, std::floor((vm - 0.01) / 0.05) * 0.05);
     hi = std::max(hi, std::ceil((vm + 0.01) / 0.05) * 0.05);
   }
@@ -329,7 +354,7 @@ void VoltageBand(Svg& svg, const Net& net) {
   }
   for (int k = 1; k <= net.NBus; ++k) {
     const double vm = ComplexAbs(net.V[k]);
-    if (!std::isfinite(vm)) continue;
+    if (!Shown(vm)) continue;
     const char type = types[k];
     if (summary && type != 'S') continue;
     const double w = summary ? 1.5 : cats.BarWidth();
@@ -363,7 +388,7 @@ void LinkBand(Svg& svg, const Net& net) {
   double top = 0.0;
   for (int k = 1; k <= net.NLink; ++k) {
     const double mva = LinkMva(net.LinkFlow[k]);
-    if (std::isfinite(mva)) top = std::max(top, mva);
+    if (Shown(mva)) top = std::max(top, mva);
   }
   const double step = NiceStep(top > 0.0 ? top : 1.0, 5);
   const LinearAxis axis{plot, 0.0, std::ceil((top > 0.0 ? top * 1.05 : 1.0) / step) * step};
@@ -387,7 +412,7 @@ void LinkBand(Svg& svg, const Net& net) {
   }
   for (int k = 1; k <= net.NLink; ++k) {
     const double mva = LinkMva(net.LinkFlow[k]);
-    if (!std::isfinite(mva)) continue;
+    if (!Shown(mva)) continue;
     const double w = cats.BarWidth();
     const double y = axis.Y(mva);
     svg.Bar("link-bar", cats.Left(k) + (cats.Slot() - w) / 2.0, y, w, plot.Bottom() - y,
@@ -494,10 +519,8 @@ void Heading(Svg& svg, const Net& net) {
   const std::string steps = std::to_string(net.StepNorm.size()) + " Newton steps";
   const bool converged = !ReportWarns(net);
   text += converged ? "solved in " + steps : "NOT CONVERGED after " + steps;
-  char norm[32];
-  const auto result = std::to_chars(norm, norm + sizeof norm, net.ConvergeNorm,
-                                    std::chars_format::scientific, 2);
-  text += ", norm " + std::string(norm, result.ptr);
+  text += ", norm " + Chars(net.ConvergeNorm, std::chars_format::scientific, 2)
+                          .value_or(ExponentText(net.ConvergeNorm));
   svg.Text(PlotLeft, 44.0, text, "start",
            converged ? " font-size=\"14\"" : " font-size=\"14\" fill=\"#c0392b\"");
 }

@@ -4,6 +4,8 @@
 // written is a worded stop with exit 1.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,51 @@ TEST(ResultFiles, NamesWithCommasQuotesAndCodePage437BytesSurvive) {
   EXPECT_EQ(buses[2][1], name);
   EXPECT_EQ(doc["buses"][2]["name"], "=1+2");
   EXPECT_EQ(buses[3][1], "'=1+2");
+}
+
+// A sample whose loads drive the iterate far off (voltages of 1e13 p.u.,
+// flows of 1e46 and beyond, or no numbers at all): the picture is still
+// well-formed XML in valid UTF-8, an XML parser reads it, and every axis
+// label is a number short enough for the plot's margin.
+TEST(ResultFiles, APictureOfExtremeValuesIsWellFormedXml) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  }
+  const struct {
+    const char* bus4;
+    const char* bus5;
+  } cases[] = {
+      {"-1E30    -1E35", "-1E35    -1E30"},
+      {"-1E30    -0.7", "-0.7    -0.7"},
+      {"-1E36    -1E38", "-1E38    -1E36"},
+      {"-1E63    -1E63", "-1E63    -1E63"},
+  };
+  for (const auto& c : cases) {
+    std::string text = SampleText();
+    text.replace(text.find("-0.7    -0.7", text.find("Bus_4 ")), 12, c.bus4);
+    text.replace(text.find("-0.7    -0.7", text.find("Bus_5 ")), 12, c.bus5);
+    ScratchDir dir;
+    dir.Write("SAMPLE.PRN", text);
+    const RunResult run = RunTevo({"-q", "--svg", "SAMPLE"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 3) << c.bus4 << run.err;
+    const std::string command =
+        "xmllint --noout '" + (dir.Path() / "SAMPLE.SVG").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.bus4;
+    const std::string svg = dir.Read("SAMPLE.SVG");
+    const std::regex label("text-anchor=\"end\">([^<]*)<");
+    int labels = 0;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), label); m != std::sregex_iterator();
+         ++m, ++labels) {
+      const std::string value = (*m)[1];
+      EXPECT_LE(value.size(), 9u) << c.bus4 << ": " << value;
+      char* end = nullptr;
+      std::strtod(value.c_str(), &end);
+      EXPECT_EQ(*end, '\0') << c.bus4 << ": " << value;
+    }
+    EXPECT_GT(labels, 4) << c.bus4;
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << c.bus4;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << c.bus4;
+  }
 }
 
 }  // namespace
