@@ -41,6 +41,8 @@ struct LargeNetwork {
   int NumGen = 0;
   int NewtonIter = 0;
   double ConvergeNorm = 0.0;
+  double LargestMismatch = 0.0;
+  int LargestMismatchBus = 0;
   Complex Losses;
 
   SizedTable<std::string> BusName;

@@ -90,6 +90,10 @@ struct Network {
   int NumGen = 0;           // generator buses other than the swing bus
   int NewtonIter = 0;       // sweep count of Gauss-Seidel, then Newton steps
   double ConvergeNorm = 0.0;
+  // The largest mismatch of one equation where ConvergeNorm was taken, and
+  // its bus (0 before the first step).
+  double LargestMismatch = 0.0;
+  int LargestMismatchBus = 0;
   Complex Losses;
 
   // Bus tables, indexed by bus number.

@@ -127,7 +127,9 @@ std::string DocumentText(const Net& net, std::string_view inputPath) {
         {"gauss_seidel_sweeps", net.SweepChange.size()},
         {"newton_steps", net.StepNorm.size()},
         {"norm", net.ConvergeNorm},
-        {"norm_history", net.StepNorm}}}};
+        {"norm_history", net.StepNorm},
+        {"largest_mismatch", net.LargestMismatch},
+        {"largest_mismatch_bus", net.LargestMismatchBus}}}};
   const Json losses = {{"p", net.Losses.re}, {"q", net.Losses.im}};
 
   std::string out = "{";
