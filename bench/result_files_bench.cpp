@@ -21,9 +21,11 @@
 namespace tevo::bench {
 namespace {
 
-std::string Json(const auto& net) { return JsonResults(net, "CASE.PRN"); }
-std::string Csv(const auto& net) { return BusesCsv(net) + LinksCsv(net); }
-std::string Svg(const auto& net) { return SvgPicture(net); }
+const RunStamp Stamp{DateTime{1994, 3, 7, 9, 5, 2}, "0123456789abcdef"};
+
+std::string Json(const auto& net) { return JsonResults(net, "CASE.PRN", Stamp); }
+std::string Csv(const auto& net) { return BusesCsv(net, Stamp.id) + LinksCsv(net, Stamp.id); }
+std::string Svg(const auto& net) { return SvgPicture(net, Stamp); }
 
 template <typename Net, typename Writer>
 void Time(benchmark::State& state, const Net& net, Writer write) {

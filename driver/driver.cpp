@@ -15,6 +15,7 @@
 #include "network/settings.h"
 #include "platform/case_names.h"
 #include "platform/quiet_device.h"
+#include "platform/run_id.h"
 #include "report/program_version.h"
 #include "report/report_writer.h"
 #include "report/usage.h"
@@ -156,13 +157,15 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
 
   // 14. The report file: the whole text, then the rename over the old one.
   // The console goes out first, so a console that cannot be written stops
-  // the run before the report is replaced.
+  // the run before the report is replaced. The result files follow, with
+  // the heading's time in their stamp.
+  const RunStamp stamp{clock(), NewRunId()};
   ReportText text(console);
-  WriteReport(net, text, false, InputName, clock());
+  WriteReport(net, text, false, InputName, stamp.time);
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
-  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
+  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile, stamp);
 
   // 15. The closing screen.
   console.WriteLn();

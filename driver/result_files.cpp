@@ -32,12 +32,13 @@ constexpr Kind Kinds[] = {
 };
 
 template <typename Net>
-std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath) {
+std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath,
+                  const RunStamp& stamp) {
   switch (content) {
-    case ResultFiles::Content::Json: return JsonResults(net, inputPath);
-    case ResultFiles::Content::Buses: return BusesCsv(net);
-    case ResultFiles::Content::Links: return LinksCsv(net);
-    case ResultFiles::Content::Picture: return SvgPicture(net);
+    case ResultFiles::Content::Json: return JsonResults(net, inputPath, stamp);
+    case ResultFiles::Content::Buses: return BusesCsv(net, stamp.id);
+    case ResultFiles::Content::Links: return LinksCsv(net, stamp.id);
+    case ResultFiles::Content::Picture: return SvgPicture(net, stamp);
   }
   return {};
 }
@@ -94,13 +95,13 @@ void ResultFiles::Check(Console& console, const InputFile& input) const {
 
 template <typename Net>
 void ResultFiles::WriteAll(Console& console, const Net& net, std::string_view inputPath,
-                           const InputFile& input) const {
+                           const InputFile& input, const RunStamp& stamp) const {
   // Every file written first, then all put in place: a write that fails
   // leaves every earlier file as it was.
   bool ok = false;
   std::vector<std::unique_ptr<OutputFile>> written;
   for (const File& file : files_) {
-    const std::string bytes = Bytes(file.content, net, inputPath);
+    const std::string bytes = Bytes(file.content, net, inputPath, stamp);
     auto out = std::make_unique<OutputFile>();
     Create(console, *out, file, input);
     CheckIo(console, out->Fill(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
@@ -115,13 +116,13 @@ void ResultFiles::WriteAll(Console& console, const Net& net, std::string_view in
 }
 
 void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
-                        const InputFile& input) const {
-  WriteAll(console, net, inputPath, input);
+                        const InputFile& input, const RunStamp& stamp) const {
+  WriteAll(console, net, inputPath, input, stamp);
 }
 
 void ResultFiles::Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
-                        const InputFile& input) const {
-  WriteAll(console, net, inputPath, input);
+                        const InputFile& input, const RunStamp& stamp) const {
+  WriteAll(console, net, inputPath, input, stamp);
 }
 
 }  // namespace tevo

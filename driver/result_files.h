@@ -15,6 +15,7 @@
 #include "network/network.h"
 #include "platform/case_files.h"
 #include "platform/console.h"
+#include "report/run_stamp.h"
 
 namespace tevo {
 
@@ -32,12 +33,14 @@ class ResultFiles {
   // cannot be formed whole, a file cannot be created or is the input.
   void Check(Console& console, const InputFile& input) const;
 
-  // After the report: writes every file, of either set of tables; a failed
-  // write stops the run with a worded message.
+  // After the report: writes every file, of either set of tables, each
+  // with the run's stamp, and then replaces the earlier ones in the order of
+  // the files (JSON, buses, links, picture); a failed write stops the run
+  // with a worded message.
   void Write(Console& console, const Network& net, std::string_view inputPath,
-             const InputFile& input) const;
+             const InputFile& input, const RunStamp& stamp) const;
   void Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
-             const InputFile& input) const;
+             const InputFile& input, const RunStamp& stamp) const;
 
   // The files written, for the closing screen.
   std::vector<std::string> Paths() const;
@@ -51,7 +54,7 @@ class ResultFiles {
   };
   template <typename Net>
   void WriteAll(Console& console, const Net& net, std::string_view inputPath,
-                const InputFile& input) const;
+                const InputFile& input, const RunStamp& stamp) const;
 
   // Creates out for file, stopping the run with a worded message on failure.
   void Create(Console& console, OutputFile& out, const File& file, const InputFile& input) const;

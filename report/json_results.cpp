@@ -111,10 +111,11 @@ void WriteRows(const ResultTable& table, int depth, std::string& out) {
 // The document's members in order: the case and its solution, the buses,
 // the links and the losses.
 template <typename Net>
-std::string DocumentText(const Net& net, std::string_view inputPath) {
+std::string DocumentText(const Net& net, std::string_view inputPath, const RunStamp& stamp) {
   const Json head = {
       {"format", JsonFormatVersion},
       {"program", ProgramVersion},
+      {"run", {{"time", RunTimeText(stamp.time)}, {"id", stamp.id}}},
       {"case",
        {{"input", Utf8Text(inputPath)},
         {"problem", Utf8Text(net.ProblemName)},
@@ -156,12 +157,13 @@ std::string DocumentText(const Net& net, std::string_view inputPath) {
 
 }  // namespace
 
-std::string JsonResults(const Network& net, std::string_view inputPath) {
-  return DocumentText(net, inputPath);
+std::string JsonResults(const Network& net, std::string_view inputPath, const RunStamp& stamp) {
+  return DocumentText(net, inputPath, stamp);
 }
 
-std::string JsonResults(const LargeNetwork& net, std::string_view inputPath) {
-  return DocumentText(net, inputPath);
+std::string JsonResults(const LargeNetwork& net, std::string_view inputPath,
+                        const RunStamp& stamp) {
+  return DocumentText(net, inputPath, stamp);
 }
 
 }  // namespace tevo

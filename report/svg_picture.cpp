@@ -164,12 +164,14 @@ struct Box {
 
 class Svg {
  public:
-  Svg() {
+  explicit Svg(const RunStamp& stamp) {
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
             Num(PageWidth) + "\" height=\"" + Num(PageHeight) + "\" viewBox=\"0 0 " +
             Num(PageWidth) + " " + Num(PageHeight) +
             "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    out_ += "<metadata>run " + RunTimeText(stamp.time) + " " + Escaped(stamp.id) +
+            "</metadata>\n";
     out_ += "<rect x=\"0\" y=\"0\" width=\"" + Num(PageWidth) + "\" height=\"" + Num(PageHeight) +
             "\" fill=\"#ffffff\"/>\n";
   }
@@ -527,8 +529,8 @@ void Heading(Svg& svg, const Net& net) {
 
 
 template <typename Net>
-std::string Picture(const Net& net) {
-  Svg svg;
+std::string Picture(const Net& net, const RunStamp& stamp) {
+  Svg svg(stamp);
   Heading(svg, net);
   VoltageBand(svg, net);
   LinkBand(svg, net);
@@ -538,8 +540,10 @@ std::string Picture(const Net& net) {
 
 }  // namespace
 
-std::string SvgPicture(const Network& net) { return Picture(net); }
+std::string SvgPicture(const Network& net, const RunStamp& stamp) { return Picture(net, stamp); }
 
-std::string SvgPicture(const LargeNetwork& net) { return Picture(net); }
+std::string SvgPicture(const LargeNetwork& net, const RunStamp& stamp) {
+  return Picture(net, stamp);
+}
 
 }  // namespace tevo

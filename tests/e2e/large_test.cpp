@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -165,6 +166,19 @@ Mismatch LargestMismatchOf(const std::string& prn, const nlohmann::json& doc) {
   return worst;
 }
 
+// The run stamp of a JSON result file, read back.
+RunStamp StampOf(const nlohmann::json& doc) {
+  RunStamp stamp;
+  stamp.id = doc["run"]["id"].get<std::string>();
+  DateTime& t = stamp.time;
+  const std::string time = doc["run"]["time"].get<std::string>();
+  EXPECT_EQ(std::sscanf(time.c_str(), "%d-%d-%dT%d:%d:%d", &t.year, &t.month, &t.day, &t.hour,
+                        &t.minute, &t.second),
+            6)
+      << time;
+  return stamp;
+}
+
 // A generated network of 1000 buses whose norm falls below the tolerance
 // while some buses are still 1e-6 off: --large keeps iterating until no
 // equation's mismatch is above 1e-8, and the report and the JSON say which
@@ -291,8 +305,8 @@ TEST_P(LargeResultFiles, AreWrittenAndAgreeWithTheReference) {
   LargeNetwork net;
   SolveCaseText(net, dir.Read(name + ".PRN"));
   const std::string text = dir.Read(name + ".JSON");
-  EXPECT_EQ(text, JsonResults(net, name + ".PRN"));
   const nlohmann::json doc = nlohmann::json::parse(text);
+  EXPECT_EQ(text, JsonResults(net, name + ".PRN", StampOf(doc)));
   EXPECT_EQ(doc["case"]["bus_count"], ref["nbus"]);
   EXPECT_EQ(doc["case"]["swing_bus"], ref["swing"]);
   EXPECT_EQ(doc["solution"]["converged"], true);

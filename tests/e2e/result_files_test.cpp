@@ -216,6 +216,51 @@ TEST(ResultFiles, NamesWithCommasQuotesAndCodePage437BytesSurvive) {
   EXPECT_EQ(buses[3][1], "'=1+2");
 }
 
+// The stamp of the report's heading as the result files write its time
+// ("1994-03-07T09:05:02").
+std::string HeadingTime(const std::string& report) {
+  const std::regex heading(R"(AC LOAD OUTPUT: TEVO V1\.11  (\d+)/(\d+)/(\d+)  ([ \d]\d):([ \d]\d):([ \d]\d))");
+  std::smatch m;
+  if (!std::regex_search(report, m, heading)) return "no heading";
+  const auto two = [&](int i) {
+    const int n = std::stoi(m[i].str().substr(m[i].str().find_first_not_of(' ')));
+    return (n < 10 ? "0" : "") + std::to_string(n);
+  };
+  return m[3].str() + "-" + two(1) + "-" + two(2) + "T" + two(4) + ":" + two(5) + ":" + two(6);
+}
+
+// Every file of one run carries the run's stamp: the JSON the heading's time
+// and the run's id, every row of both CSV files that id, the picture both in
+// its metadata; a second run's files all carry a new id.
+TEST(ResultFiles, EveryFileOfARunCarriesItsStamp) {
+  ScratchDir dir;
+  dir.Write("SAMPLE.PRN", SampleText());
+  std::string firstId;
+  for (int run = 1; run <= 2; ++run) {
+    const RunResult result = RunTevo({"-q", "--json", "--csv", "--svg", "SAMPLE"}, dir.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const json doc = json::parse(dir.Read("SAMPLE.JSON"));
+    ASSERT_TRUE(doc.contains("run"));
+    const std::string time = doc["run"]["time"];
+    const std::string id = doc["run"]["id"];
+    EXPECT_EQ(time, HeadingTime(dir.Read("SAMPLE.SOL")));
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    for (const char* csv : {"SAMPLE-BUSES.CSV", "SAMPLE-LINKS.CSV"}) {
+      const auto rows = ReadCsv(dir.Read(csv));
+      ASSERT_GT(rows.size(), 1u);
+      EXPECT_EQ(rows[0].back(), "run") << csv;
+      for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r].back(), id) << csv << r;
+    }
+    EXPECT_NE(dir.Read("SAMPLE.SVG").find("<metadata>run " + time + " " + id + "</metadata>"),
+              std::string::npos);
+    if (run == 1) {
+      firstId = id;
+    } else {
+      EXPECT_NE(id, firstId);
+    }
+  }
+}
+
 // A sample whose loads drive the iterate far off (voltages of 1e13 p.u.,
 // flows of 1e46 and beyond, or no numbers at all): the picture is still
 // well-formed XML in valid UTF-8, an XML parser reads it, and every axis
