@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +52,16 @@ bool RenameRefused(int folderFd, const struct stat& entry) {
   if (::fstat(folderFd, &folder) != 0) return false;
   const uid_t me = ::geteuid();
   return (folder.st_mode & S_ISVTX) != 0 && me != 0 && me != folder.st_uid && me != entry.st_uid;
+}
+
+// Gives bytes, which holds used bytes, a room of exactly `room` bytes: a
+// string's own growth could take twice what is asked.
+void GrowRoom(std::string& bytes, std::size_t used, std::size_t room) {
+  std::string bigger;
+  bigger.reserve(room);
+  bigger.assign(bytes.data(), used);
+  bigger.resize(room);
+  bytes.swap(bigger);
 }
 
 std::string ProcPath(int fd) {
@@ -98,17 +110,32 @@ int InputFile::Open(const CaseFolder& folder, const std::string& fileName) {
 int InputFile::ReadAll(std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
   if (fd_ < 0) return EBADF;
+  // A regular file is refused from its size before a byte of it is read;
+  // its room is then its size and the byte that finds the end.
+  std::size_t room = ReadChunk;
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    bytes.reserve((size < maxBytes ? size : maxBytes) + ReadChunk);
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return EFBIG;
+    room = static_cast<std::size_t>(info.st_size) + 1;
   }
-  // Read straight into the string's tail, on the heap: nothing large on the
-  // stack, and no more held than the limit and one piece.
+  // Read straight into the string, on the heap: nothing large on the stack,
+  // and a stream never held beyond the limit. Its room doubles up to the
+  // limit; one byte more than the limit, read aside, is EFBIG.
+  GrowRoom(bytes, 0, std::min(room, maxBytes));
   std::size_t used = 0;
+  const auto tooLarge = [&] {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return EFBIG;
+  };
   for (;;) {
-    bytes.resize(used + ReadChunk);
-    const ssize_t n = ::read(fd_, bytes.data() + used, ReadChunk);
+    if (used == bytes.size() && used < maxBytes) {
+      GrowRoom(bytes, used, std::min(maxBytes, std::max(2 * used, ReadChunk)));
+    }
+    char beyond = 0;
+    const bool full = used == bytes.size();
+    char* into = full ? &beyond : bytes.data() + used;
+    const ssize_t n = ::read(fd_, into, full ? 1 : std::min(ReadChunk, bytes.size() - used));
     if (n < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
@@ -116,18 +143,16 @@ int InputFile::ReadAll(std::string& bytes, std::size_t maxBytes) {
       return code;
     }
     const auto got = static_cast<std::size_t>(n);
-    if (const void* stop = std::memchr(bytes.data() + used, CtrlZ, got)) {
-      bytes.resize(static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data()));
+    if (const void* stop = std::memchr(into, CtrlZ, got)) {
+      bytes.resize(used + static_cast<std::size_t>(static_cast<const char*>(stop) - into));
       return 0;
     }
-    used += got;
-    bytes.resize(used);
-    if (used > maxBytes) {
-      bytes.clear();
-      bytes.shrink_to_fit();
-      return EFBIG;
+    if (n == 0) {
+      bytes.resize(used);
+      return 0;
     }
-    if (n == 0) return 0;
+    if (full) return tooLarge();
+    used += got;
   }
 }
 

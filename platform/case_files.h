@@ -55,8 +55,9 @@ class InputFile {
   int Open(const CaseFolder& folder, const std::string& fileName);
 
   // The bytes from the present position up to the first Ctrl-Z (left out)
-  // or the end; 0 or the errno. More than maxBytes before either is EFBIG,
-  // found before more than that is held in memory.
+  // or the end; 0 or the errno. A regular file of more than maxBytes is
+  // EFBIG from its size, unread; a stream that has more than maxBytes before
+  // either is EFBIG, found without holding more than maxBytes.
   int ReadAll(std::string& bytes, std::size_t maxBytes = MaxInputBytes);
 
   // 0 or the errno of the close; closing a file that is not open does nothing.
