@@ -82,6 +82,9 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
       for (const std::string& line : OptionHelpLines()) console.WriteLine(line);
     }
     console.Flush();
+    if (!options.help && !options.reordered.empty()) {
+      console.WriteErrorLine("Options come before the case name: " + options.reordered);
+    }
     return options.help ? ExitSuccess : ExitUsage;
   }
 
