@@ -99,6 +99,12 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
                                    std::to_string(MaxFileNameLength) + "."));
   }
 
+  // A folder is no case: its files would be the hidden .PRN and .SOL in it.
+  if (argument.empty()) throw RunStop("Case name missing: the argument is empty.");
+  if (NamesAFolder(argument)) {
+    throw RunStop(TextWithName("Case name missing: \"", argument, "\" names a folder, not a case."));
+  }
+
   // 6. The case's folder, opened once, and the input file in it.
   bool ok = false;
   CaseFolder folder;

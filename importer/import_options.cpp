@@ -89,7 +89,10 @@ bool ParseImportArguments(const std::vector<std::string>& args, ImportOptions& o
     return false;
   }
   options.source = operands[0];
-  if (operands.size() == 2) options.caseName = operands[1];
+  if (operands.size() == 2) {
+    options.caseName = operands[1];
+    options.caseGiven = true;
+  }
   return true;
 }
 

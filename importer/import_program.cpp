@@ -62,8 +62,16 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   }
   const std::string base = BaseName(source);
   const std::string caseArgument =
-      options.caseName.empty() ? base : WithoutTableExtension(options.caseName);
-  if (caseArgument.empty() || caseArgument.size() + 4 > MaxFileNameLength) {
+      options.caseGiven ? WithoutTableExtension(options.caseName) : base;
+  if (options.caseGiven && caseArgument.empty()) {
+    throw CaseFileError(std::string(Program) + ": CASE is empty; nothing written.");
+  }
+  // A folder is no case: the table would be its hidden ".PRN".
+  if (NamesAFolder(caseArgument)) {
+    throw CaseFileError(std::string(Program) + ": \"" + caseArgument +
+                        "\" names a folder, not a case; nothing written.");
+  }
+  if (caseArgument.size() + 4 > MaxFileNameLength) {
     throw CaseFileError(std::string(Program) + ": \"" + caseArgument +
                         "\" cannot name a case (1 to 251 characters); nothing written.");
   }

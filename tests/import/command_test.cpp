@@ -305,6 +305,31 @@ TEST(ImportWrite, AFailedWriteGetsItsCauseAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.List("TINY.PRN"), std::vector<std::string>{});
 }
 
+// A CASE that names a folder (or nothing) is refused: its table would be
+// the folder's hidden ".PRN".
+TEST(ImportWrite, AFolderOrAnEmptyCaseIsRefused) {
+  const struct {
+    const char* caseName;
+    const char* err;
+  } cases[] = {
+      {".", "tevo-import: \".\" names a folder, not a case; nothing written.\n"},
+      {"sub/", "tevo-import: \"sub/\" names a folder, not a case; nothing written.\n"},
+      {"sub/..", "tevo-import: \"sub/..\" names a folder, not a case; nothing written.\n"},
+      {"", "tevo-import: CASE is empty; nothing written.\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("tiny.m", Fixture("tiny.m"));
+    fs::create_directory(dir.Path() / "sub");
+    const RunResult run = RunImporter({"tiny.m", c.caseName}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1) << c.caseName;
+    EXPECT_EQ(run.out, "") << c.caseName;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"sub", "tiny.m"})) << c.caseName;
+    EXPECT_EQ(dir.List("sub"), std::vector<std::string>{}) << c.caseName;
+  }
+}
+
 TEST(ImportWrite, TheTableGetsTheModeOfANewFile) {
   ScratchDir dir;
   dir.Write("tiny.m", Fixture("tiny.m"));
