@@ -10,6 +10,7 @@
 #include "importer/import_options.h"
 #include "casefile/matpower_reader.h"
 #include "importer/prn_text.h"
+#include "platform/case_files.h"
 #include "platform/case_names.h"
 #include "platform/whole_file.h"
 #include "tevo_version.h"
@@ -49,10 +50,39 @@ std::string Padded(const std::string& text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
+// The table written as tevo writes its report: an unnamed file in the
+// table's folder that takes its name only when complete (so a kill leaves
+// nothing behind, and the longest name has room), an earlier file's mode
+// and owner kept, and never the source itself, whatever the links.
+void WriteTable(const std::string& target, const std::string& prn, const std::string& source,
+                FileIdentity sourceFile, bool force) {
+  CaseFolder folder;
+  OutputFile table;
+  int code = folder.Open(DirectoryPart(target));
+  if (code == 0) {
+    code = table.Create(folder, FilePart(target), sourceFile,
+                        force ? Existing::Replace : Existing::Keep);
+  }
+  if (code == 0) code = table.Commit(prn);
+  if (code == OutputIsTheInput) {
+    throw CaseFileError(std::string(Program) + ": " + target + " would replace the source " +
+                        source + "; nothing written.");
+  }
+  if (code == EEXIST && !force) {
+    throw CaseFileError(std::string(Program) + ": " + target +
+                        " exists; nothing written (--force replaces it).");
+  }
+  if (code != 0) {
+    throw CaseFileError(std::string(Program) + ": cannot write " + target + ": " +
+                        ErrnoText(code) + "; nothing written.");
+  }
+}
+
 void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   const std::string& source = options.source;
   std::string text;
-  if (const int code = ReadWholeFile(source, MaxSourceBytes, text); code != 0) {
+  FileIdentity sourceFile;
+  if (const int code = ReadWholeFile(source, MaxSourceBytes, text, sourceFile); code != 0) {
     if (code == EFBIG) {
       throw CaseFileError(std::string(Program) + ": " + source + " is larger than " +
                           std::to_string(MaxSourceBytes >> 20) + " MiB; nothing written.");
@@ -94,14 +124,7 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   }
   if (options.report) out += MappingTable(conversion);
 
-  if (const int code = WriteNewFile(target, prn, options.force); code != 0) {
-    if (code == EEXIST) {
-      throw CaseFileError(std::string(Program) + ": " + target +
-                          " exists; nothing written (--force replaces it).");
-    }
-    throw CaseFileError(std::string(Program) + ": cannot write " + target + ": " +
-                        ErrnoText(code) + "; nothing written.");
-  }
+  WriteTable(target, prn, source, sourceFile, options.force);
   for (const DropKind& drop : conversion.drops) err += DropLine(source, drop) + "\n";
   out += source + ": wrote " + target + " (" + std::to_string(conversion.prn.buses.size()) +
          " buses, " + std::to_string(conversion.prn.links.size()) + " links).\n";

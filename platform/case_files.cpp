@@ -24,8 +24,8 @@ constexpr int NameTries = 100;
 
 bool namedTemporaryOnly = false;
 
-bool SameFile(const struct stat& info, const InputFile& input) {
-  return info.st_dev == input.Device() && info.st_ino == input.Inode();
+bool SameFile(const struct stat& info, FileIdentity input) {
+  return info.st_dev == input.device && info.st_ino == input.inode;
 }
 
 // A short name of its own, so that the longest report name still has room:
@@ -102,8 +102,7 @@ int InputFile::Open(const CaseFolder& folder, const std::string& fileName) {
     Close();
     return code;
   }
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  identity_ = {info.st_dev, info.st_ino};
   return 0;
 }
 
@@ -172,7 +171,13 @@ OutputFile::~OutputFile() {
 
 int OutputFile::Create(const CaseFolder& folder, const std::string& fileName,
                        const InputFile& input) {
+  return Create(folder, fileName, input.Identity());
+}
+
+int OutputFile::Create(const CaseFolder& folder, const std::string& fileName, FileIdentity input,
+                       Existing existing) {
   Discard();
+  existing_ = existing;
   // A descriptor of its own: the cleanup may need the folder after the
   // CaseFolder is gone.
   if (folderFd_ >= 0) ::close(folderFd_);
@@ -185,6 +190,12 @@ int OutputFile::Create(const CaseFolder& folder, const std::string& fileName,
   struct stat entry {};
   if (::fstatat(folderFd_, fileName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
     if (SameFile(entry, input)) return OutputIsTheInput;
+    if (existing == Existing::Keep) {
+      struct stat target {};
+      const bool leadsToInput =
+          ::fstatat(folderFd_, fileName.c_str(), &target, 0) == 0 && SameFile(target, input);
+      return leadsToInput ? OutputIsTheInput : EEXIST;
+    }
     // Opening without truncation changes nothing; a directory gives EISDIR.
     const int probe = ::openat(folderFd_, fileName.c_str(),
                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -264,13 +275,34 @@ int OutputFile::SetPermissions() {
   return ::fchmod(fd_, static_cast<mode_t>(0666 & ~mask)) == 0 ? 0 : errno;
 }
 
+// The named temporary file takes its name without replacing an existing
+// entry: renameat2 with RENAME_NOREPLACE where the file system has it, else
+// a hard link (which fails on an existing name just as atomically) and the
+// removal of the temporary name.
+int NameWithoutReplacing(int folderFd, const std::string& temporary, const std::string& name) {
+  if (::renameat2(folderFd, temporary.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::linkat(folderFd, temporary.c_str(), folderFd, name.c_str(), 0) != 0) return errno;
+  ::unlinkat(folderFd, temporary.c_str(), 0);
+  return 0;
+}
+
 // The file takes its name and replaces the earlier one with no signal
 // between: an unnamed file is linked under a temporary name and renamed at
-// once; a named one is renamed and forgotten by the cleanup.
+// once; a named one is renamed and forgotten by the cleanup. Where no
+// earlier file may be replaced, the unnamed file is linked under its own
+// name at once, and the named one renamed only if that name is free.
 int OutputFile::PutInPlace() {
   const SignalsBlocked blocked;
+  const bool keep = existing_ == Existing::Keep;
   if (kind_ == Kind::Named) {
-    if (::renameat(folderFd_, temporary_.c_str(), folderFd_, fileName_.c_str()) != 0) {
+    if (keep) {
+      if (const int code = NameWithoutReplacing(folderFd_, temporary_, fileName_); code != 0) {
+        return code;
+      }
+    } else if (::renameat(folderFd_, temporary_.c_str(), folderFd_, fileName_.c_str()) != 0) {
       return errno;
     }
     ForgetTemporaryFile(slot_);
@@ -279,6 +311,11 @@ int OutputFile::PutInPlace() {
     return 0;
   }
   const std::string proc = ProcPath(fd_);
+  if (keep) {
+    return ::linkat(AT_FDCWD, proc.c_str(), folderFd_, fileName_.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+  }
   for (int attempt = 0; attempt < NameTries; ++attempt) {
     const std::string name = TemporaryName();
     if (::linkat(AT_FDCWD, proc.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
