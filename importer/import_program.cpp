@@ -12,6 +12,7 @@
 #include "importer/prn_text.h"
 #include "platform/case_files.h"
 #include "platform/case_names.h"
+#include "platform/text_bytes.h"
 #include "platform/whole_file.h"
 #include "tevo_version.h"
 
@@ -168,7 +169,9 @@ std::string MappingTable(const Conversion& conversion) {
   return table;
 }
 
-int RunImport(const std::vector<std::string>& args, std::string& out, std::string& err) {
+namespace {
+
+int RunImportTexts(const std::vector<std::string>& args, std::string& out, std::string& err) {
   ImportOptions options;
   std::string usageError;
   if (!ParseImportArguments(args, options, usageError)) {
@@ -188,11 +191,23 @@ int RunImport(const std::vector<std::string>& args, std::string& out, std::strin
     Convert(options, out, err);
     return ImportWritten;
   } catch (const CaseFileError& failure) {
-    err += std::string(failure.what()) + "\n";
+    err += failure.Message() + "\n";
   } catch (const std::bad_alloc&) {
     err += std::string(Program) + ": not enough memory; nothing written.\n";
   }
   return ImportFailed;
+}
+
+}  // namespace
+
+int RunImport(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  // Every message shows the bytes that would control a terminal as \xNN:
+  // names and fields of a source may hold any byte.
+  std::string texts[2];
+  const int status = RunImportTexts(args, texts[0], texts[1]);
+  out += LinesWithControlBytesShown(texts[0]);
+  err += LinesWithControlBytesShown(texts[1]);
+  return status;
 }
 
 }  // namespace tevo::import
