@@ -8,6 +8,7 @@
 
 #include "casefile/case_file_error.h"
 #include "casefile/source_checks.h"
+#include "importer/exact_decimal.h"
 #include "network/network.h"
 
 namespace tevo::import {
@@ -17,6 +18,7 @@ using casefile::ShowNumber;
 namespace {
 
 constexpr double PrnBaseMva = 100.0;
+constexpr int PrnBasePower = 2;  // 100 MVA: powers are MW and Mvar / 10^2
 constexpr std::size_t ListedItems = 10;  // items a summary line names; the rows' remarks name all
 
 // A name as the table can hold it: letters, digits and "_.+-" kept, any
@@ -107,9 +109,15 @@ class Mapper {
   struct BusState {
     const SourceBus* bus = nullptr;
     int prn = 0;  // 0: left out
-    double pg = 0, qg = 0;
+    ExactDecimal pg, qg;  // summed exactly, MW and Mvar
     std::vector<const SourceGenerator*> generators;  // in service, in source order
   };
+
+  // generation - load, MW or Mvar, per unit on 100 MVA: exact in decimals,
+  // then the nearest double.
+  static double PerUnit(const ExactDecimal& generation, double load) {
+    return (generation - ExactDecimal::Of(load)).Shifted(-PrnBasePower).ToDouble();
+  }
 
   BusState& StateOf(long long number) { return state_[index_.at(number)]; }
 
@@ -151,8 +159,8 @@ class Mapper {
       } else if (s.prn == 0) {
         genAtIsolated_.Add(GeneratorId(g));
       } else {
-        s.pg = s.pg + g.pg;
-        s.qg = s.qg + g.qg;
+        s.pg = s.pg + ExactDecimal::Of(g.pg);
+        s.qg = s.qg + ExactDecimal::Of(g.qg);
         s.generators.push_back(&g);
         if (HasLimits(g)) limits_.Add(GeneratorId(g), LimitText(g));
       }
@@ -189,19 +197,19 @@ class Mapper {
       if (s.prn == 0) continue;
       PrnBusRow row;
       row.sourceLine = s.bus->line;
-      row.p = (s.pg - s.bus->pd) / PrnBaseMva;
+      row.p = PerUnit(s.pg, s.bus->pd);
       const bool regulated = s.bus->type == SourceBusType::Reference ||
                              s.bus->type == SourceBusType::Generator;
       if (&s == swing_) {
         out_.prn.swingBus = s.prn;
         out_.prn.swingV = SetPoint(c_.source, *s.generators.back());
         out_.prn.swingAngle = s.bus->va;
-        row.qOrV = (s.qg - s.bus->qd) / PrnBaseMva;
+        row.qOrV = PerUnit(s.qg, s.bus->qd);
       } else if (regulated && !s.generators.empty()) {
         row.type = 'G';
         row.qOrV = SetPoint(c_.source, *s.generators.back());
       } else {
-        row.qOrV = (s.qg - s.bus->qd) / PrnBaseMva;
+        row.qOrV = PerUnit(s.qg, s.bus->qd);
       }
       if (s.bus->gs != 0 || s.bus->bs != 0) {
         const std::string text = "Gs " + ShowNumber(s.bus->gs) + " Bs " + ShowNumber(s.bus->bs);
@@ -220,9 +228,24 @@ class Mapper {
     }
   }
 
-  void BuildLinkRows() {
+  // A base that is a power of ten re-bases by moving the decimal point of
+  // the source's values; any other by the factors, in doubles.
+  void Rebase(const SourceBranch& b, PrnLinkRow& l) const {
+    int basePower = 0;
+    if (ExactDecimal::Of(c_.baseMva).IsPowerOfTen(basePower)) {
+      l.r = ExactDecimal::Of(b.r).Shifted(PrnBasePower - basePower).ToDouble();
+      l.x = ExactDecimal::Of(b.x).Shifted(PrnBasePower - basePower).ToDouble();
+      l.bHalf = ExactDecimal::Of(b.b).Shifted(basePower - PrnBasePower).Halved().ToDouble();
+      return;
+    }
     const double impedanceFactor = PrnBaseMva / c_.baseMva;
     const double chargingFactor = c_.baseMva / PrnBaseMva;
+    l.r = b.r * impedanceFactor;
+    l.x = b.x * impedanceFactor;
+    l.bHalf = b.b * chargingFactor / 2;
+  }
+
+  void BuildLinkRows() {
     int link = 0;
     for (const SourceBranch& b : c_.branches) {
       const std::string row = std::to_string(b.row);
@@ -242,9 +265,7 @@ class Mapper {
       }
       PrnLinkRow l;
       l.sourceLine = b.line;
-      l.r = b.r * impedanceFactor;
-      l.x = b.x * impedanceFactor;
-      l.bHalf = b.b * chargingFactor / 2;
+      Rebase(b, l);
       // Judged on the values written, which the program checks the same way.
       if (l.r == 0 && l.x == 0) {
         Refuse(c_.source, b.line,

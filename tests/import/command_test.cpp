@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,54 @@ TEST(ImportFormats, TheFormatIsRecognisedFromTheContent) {
   EXPECT_EQ(SplitCrLf(dir.Read("OTHER.PRN"))[5], "L Bus_2  -0.5  -0.2");
 }
 
+// The significant digits of a table's numbers (the items after the first of
+// every row from the swing row on), the most of any.
+std::size_t MostDigits(const std::string& table) {
+  std::size_t most = 0;
+  const std::vector<std::string> lines = SplitCrLf(table);
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::vector<std::string> items = RowItems(lines[i]);
+    for (std::size_t k = 1; k < items.size(); ++k) {
+      const std::string mantissa = items[k].substr(0, items[k].find('E'));
+      std::string digits;
+      for (const char c : mantissa) {
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits.push_back(c);
+      }
+      while (!digits.empty() && digits.back() == '0') digits.pop_back();
+      most = std::max(most, digits.size());
+    }
+  }
+  return most;
+}
+
+// MW / 100 and a base that is a power of ten move the decimal point of the
+// source's numbers: 16.9 MW is -0.169, not the doubles' -0.16899999999999998,
+// and no number of the 14-bus network (five digits at most in its sources)
+// gets more. Another base is converted in doubles: the shortest text that
+// reads back.
+TEST(ImportNumbers, ScaledByAPowerOfTenTheSourcesDigitsAreKept) {
+  ScratchDir dir;
+  dir.Write("case14.m", Fixture("case14.m"));
+  dir.Write("ieee14cdf.txt", Fixture("ieee14cdf.txt"));
+  std::string tiny = Edited(Fixture("tiny.m"), "\t2\t1\t50\t20\t", "\t2\t1\t16.9\t0.3\t");
+  dir.Write("base1000.m", Edited(tiny, "mpc.baseMVA = 100;", "mpc.baseMVA = 1000;"));
+  dir.Write("base30.m", Edited(tiny, "mpc.baseMVA = 100;", "mpc.baseMVA = 30;"));
+  for (const char* source : {"case14.m", "ieee14cdf.txt", "base1000.m", "base30.m"}) {
+    ASSERT_EQ(RunImporter({source}, dir.Path()).exitCode, 0) << source;
+  }
+  EXPECT_EQ(SplitCrLf(dir.Read("CASE14.PRN"))[4].substr(0, 31), "L Bus_1_____HV   2.324  -0.169 ");
+  EXPECT_LE(MostDigits(dir.Read("CASE14.PRN")), 5u);
+  EXPECT_LE(MostDigits(dir.Read("IEEE14CDF.PRN")), 5u);
+  EXPECT_EQ(dir.Read("BASE1000.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\nbase1000\r\n1 1.02 0\r\n"
+            "L Bus_1       0       0\r\nL Bus_2  -0.169  -0.003\r\nG Bus_3     0.2    1.01\r\n"
+            "Link_1  1  2  0.001  0.01  0.1\r\nLink_2  2  3  0.002  0.02  0.2\r\n");
+  const std::vector<std::string> link = RowItems(SplitCrLf(dir.Read("BASE30.PRN"))[7]);
+  ASSERT_EQ(link.size(), 6u);
+  EXPECT_NEAR(std::stod(link[3]), 0.01 / 0.3, 1e-17);
+  EXPECT_NEAR(std::stod(link[5]), 0.02 * 0.3 / 2, 1e-18);
+}
+
 TEST(ImportFormats, TheCommonDataCardsOnAnotherBase) {
   // A 50 MVA base, a swing angle in the final-angle columns, a type 1 load
   // bus, and a generator bus whose desired volts are blank: it keeps its
@@ -86,8 +135,8 @@ TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {
   const std::vector<std::string> lines = SplitCrLf(dir.Read("CASE14.PRN"));
   EXPECT_EQ(lines[0], "NBUS 14 N");
   EXPECT_EQ(lines[3], "1 1.06 0");
-  EXPECT_EQ(lines[4], "L Bus_1_____HV                 2.324   -0.16899999999999998  (Q limits 0..10 dropped)");
-  EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  (shunt Gs 0 Bs 19 dropped)");
+  EXPECT_EQ(lines[4], "L Bus_1_____HV   2.324  -0.169  (Q limits 0..10 dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 Bs 19 dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped)");
   EXPECT_EQ(lines[24], "Link_7    4   5  0.01335  0.04211       0");
 }
@@ -169,9 +218,8 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
             "rows of the area sections); the load flow does not use them.\n");
   const std::vector<std::string> lines = SplitCrLf(dir.Read("IEEE14CDF.PRN"));
   ASSERT_EQ(lines.size(), 38u);
-  EXPECT_EQ(lines[7], "L Bus_4_____HV                -0.478                  0.039  (area 1 zone 1 dropped)");
-  EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  "
-                       "(shunt Gs 0 Bs 0.19 dropped; area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[7], "L Bus_4_____HV  -0.478   0.039  (area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 Bs 0.19 dropped; area 1 zone 1 dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped; area 1 zone 1 dropped)");
 
   const RunResult strict = RunImporter({"--strict", "ieee14cdf.txt", "strict"}, dir.Path());

@@ -57,7 +57,10 @@ TEST(ImportMapping, AnotherBaseIsConvertedTo100Mva) {
   ASSERT_EQ(c.prn.links.size(), 1u);
   EXPECT_EQ(c.prn.links[0].r, 0.5 * 10);
   EXPECT_EQ(c.prn.links[0].x, 0.25 * 10);
-  EXPECT_EQ(c.prn.links[0].bHalf, 0.4 * 0.1 / 2);
+  // A base of 10 moves the decimal point: 0.02 exactly, where the doubles'
+  // 0.4 * 0.1 / 2 is 0.020000000000000004.
+  EXPECT_EQ(c.prn.links[0].bHalf, 0.02);
+  EXPECT_NE(0.4 * 0.1 / 2, 0.02);
   EXPECT_EQ(c.prn.buses[1].p, -5.0 / 100);
   EXPECT_EQ(c.prn.buses[1].qOrV, -2.0 / 100);
 }
