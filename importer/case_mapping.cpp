@@ -192,6 +192,14 @@ class Mapper {
     return g.vg;
   }
 
+  // A case file gives a shunt as the MW and Mvar it takes at 1 p.u., the
+  // Common Data Format in per unit.
+  std::string ShuntText(const SourceBus& bus) const {
+    const bool perUnit = c_.format == SourceFormat::CommonData;
+    return "Gs " + ShowNumber(bus.gs) + (perUnit ? " p.u." : " MW") + " Bs " + ShowNumber(bus.bs) +
+           (perUnit ? " p.u." : " Mvar");
+  }
+
   void BuildBusRows() {
     for (const BusState& s : state_) {
       if (s.prn == 0) continue;
@@ -212,12 +220,12 @@ class Mapper {
         row.qOrV = PerUnit(s.qg, s.bus->qd);
       }
       if (s.bus->gs != 0 || s.bus->bs != 0) {
-        const std::string text = "Gs " + ShowNumber(s.bus->gs) + " Bs " + ShowNumber(s.bus->bs);
+        const std::string text = ShuntText(*s.bus);
         shunts_.Add(std::to_string(s.bus->number), text);
         row.remarks.push_back("shunt " + text);
       }
       for (const SourceGenerator* g : s.generators) {
-        if (HasLimits(*g)) row.remarks.push_back("Q limits " + LimitText(*g));
+        if (HasLimits(*g)) row.remarks.push_back("Q limits " + LimitText(*g) + " Mvar");
       }
       if (s.bus->area != 0 || s.bus->zone != 0) {
         ++areaBuses_;

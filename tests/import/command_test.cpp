@@ -128,15 +128,15 @@ TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {
   EXPECT_EQ(run.err,
             "case14.m: 3 transformer taps dropped (branches 8, 9, 10: 0.978, 0.969, 0.932); "
             "results will differ from the source's network.\n"
-            "case14.m: 1 bus shunt dropped (bus 9: Gs 0 Bs 19); results will differ from the "
+            "case14.m: 1 bus shunt dropped (bus 9: Gs 0 MW Bs 19 Mvar); results will differ from the "
             "source's network.\n"
             "case14.m: 5 generator reactive limits dropped (generators 1, 2, 3, 4, 5: 0..10, "
             "-40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit reactive output.\n");
   const std::vector<std::string> lines = SplitCrLf(dir.Read("CASE14.PRN"));
   EXPECT_EQ(lines[0], "NBUS 14 N");
   EXPECT_EQ(lines[3], "1 1.06 0");
-  EXPECT_EQ(lines[4], "L Bus_1_____HV   2.324  -0.169  (Q limits 0..10 dropped)");
-  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 Bs 19 dropped)");
+  EXPECT_EQ(lines[4], "L Bus_1_____HV   2.324  -0.169  (Q limits 0..10 Mvar dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 MW Bs 19 Mvar dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped)");
   EXPECT_EQ(lines[24], "Link_7    4   5  0.01335  0.04211       0");
 }
@@ -174,7 +174,7 @@ TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
   EXPECT_EQ(strict.err,
             "drops.m: 1 transformer tap would be dropped (branch 2: 0.95).\n"
             "drops.m: 1 phase shift would be dropped (branch 2: -3.5 degrees).\n"
-            "drops.m: 1 bus shunt would be dropped (bus 3: Gs 1.5 Bs -4).\n"
+            "drops.m: 1 bus shunt would be dropped (bus 3: Gs 1.5 MW Bs -4 Mvar).\n"
             "drops.m: 1 generator reactive limit would be dropped (generator 2: -10..30 Mvar).\n"
             "drops.m: nothing written: --strict refuses a conversion that drops part of the "
             "network.\n");
@@ -188,14 +188,14 @@ TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
             "source's network.\n"
             "drops.m: 1 phase shift dropped (branch 2: -3.5 degrees); results will differ from "
             "the source's network.\n"
-            "drops.m: 1 bus shunt dropped (bus 3: Gs 1.5 Bs -4); results will differ from the "
+            "drops.m: 1 bus shunt dropped (bus 3: Gs 1.5 MW Bs -4 Mvar); results will differ from the "
             "source's network.\n"
             "drops.m: 1 generator reactive limit dropped (generator 2: -10..30 Mvar); the load "
             "flow does not limit reactive output.\n");
   EXPECT_EQ(dir.Read("DROPS.PRN"),
             "NBUS 3 N\r\nNLINK 2\r\ndrops\r\n1 1.02 0\r\n"
             "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\n"
-            "G Bus_3   0.2  1.01  (shunt Gs 1.5 Bs -4 dropped; Q limits -10..30 dropped)\r\n"
+            "G Bus_3   0.2  1.01  (shunt Gs 1.5 MW Bs -4 Mvar dropped; Q limits -10..30 Mvar dropped)\r\n"
             "Link_1  1  2  0.01  0.1  0.01\r\n"
             "Link_2  2  3  0.02  0.2  0.02  (tap 0.95 dropped; shift -3.5 degrees dropped)\r\n");
 }
@@ -209,7 +209,7 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
   EXPECT_EQ(run.err,
             "ieee14cdf.txt: 3 transformer taps dropped (branches 8, 9, 10: 0.978, 0.969, 0.932); "
             "results will differ from the source's network.\n"
-            "ieee14cdf.txt: 1 bus shunt dropped (bus 9: Gs 0 Bs 0.19); results will differ from "
+            "ieee14cdf.txt: 1 bus shunt dropped (bus 9: Gs 0 p.u. Bs 0.19 p.u.); results will differ from "
             "the source's network.\n"
             "ieee14cdf.txt: 5 generator reactive limits dropped (generators at buses 1, 2, 3, 6, "
             "8: 0..10, -40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit "
@@ -219,7 +219,7 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
   const std::vector<std::string> lines = SplitCrLf(dir.Read("IEEE14CDF.PRN"));
   ASSERT_EQ(lines.size(), 38u);
   EXPECT_EQ(lines[7], "L Bus_4_____HV  -0.478   0.039  (area 1 zone 1 dropped)");
-  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 Bs 0.19 dropped; area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 p.u. Bs 0.19 p.u. dropped; area 1 zone 1 dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped; area 1 zone 1 dropped)");
 
   const RunResult strict = RunImporter({"--strict", "ieee14cdf.txt", "strict"}, dir.Path());
@@ -272,7 +272,7 @@ TEST(ImportStrict, RefusesACaseWithTapsAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "case14.m: 3 transformer taps would be dropped (branches 8, 9, 10: 0.978, 0.969, 0.932).\n"
-            "case14.m: 1 bus shunt would be dropped (bus 9: Gs 0 Bs 19).\n"
+            "case14.m: 1 bus shunt would be dropped (bus 9: Gs 0 MW Bs 19 Mvar).\n"
             "case14.m: 5 generator reactive limits would be dropped (generators 1, 2, 3, 4, 5: "
             "0..10, -40..50, 0..40, -6..24, -6..24 Mvar).\n"
             "case14.m: nothing written: --strict refuses a conversion that drops part of the "
