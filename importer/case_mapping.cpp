@@ -59,17 +59,17 @@ std::string ListDetail(const std::string& idOne, const std::string& idMany,
 
 struct DropList {
   DropList(std::string one_, std::string many_, std::string idOne_, std::string idMany_,
-           std::string unit_, std::string consequence_, bool changesNetwork_ = true,
+           std::string unit_, std::string consequence_, bool changesSolution_ = true,
            std::string verb_ = "dropped")
       : one(std::move(one_)), many(std::move(many_)), idOne(std::move(idOne_)),
         idMany(std::move(idMany_)), unit(std::move(unit_)), consequence(std::move(consequence_)),
-        changesNetwork(changesNetwork_), verb(std::move(verb_)) {}
+        changesSolution(changesSolution_), verb(std::move(verb_)) {}
 
   std::string one, many;      // "transformer tap", "transformer taps"
   std::string idOne, idMany;  // "branch", "branches"
   std::string unit;
   std::string consequence;
-  bool changesNetwork;
+  bool changesSolution;
   std::string verb;
   std::vector<std::string> ids, values;
 
@@ -80,7 +80,7 @@ struct DropList {
   void AppendTo(std::vector<DropKind>& drops) const {
     if (ids.empty()) return;
     drops.push_back({std::to_string(ids.size()) + " " + Plural(ids.size(), one, many), verb,
-                     ListDetail(idOne, idMany, ids, values, unit), consequence, changesNetwork});
+                     ListDetail(idOne, idMany, ids, values, unit), consequence, changesSolution});
   }
 };
 
@@ -371,10 +371,12 @@ class Mapper {
     limits_.AppendTo(d);
     if (areaBuses_ + areaBranches_ + c_.areaSectionRows > 0) {
       d.push_back({"area and loss-zone data", "dropped",
-                   std::to_string(areaBuses_) + " bus cards, " + std::to_string(areaBranches_) +
-                       " branch cards, " + std::to_string(c_.areaSectionRows) +
-                       " rows of the area sections",
-                   "the load flow does not use them", true});
+                   std::to_string(areaBuses_) + Plural(areaBuses_, " bus card, ", " bus cards, ") +
+                       std::to_string(areaBranches_) +
+                       Plural(areaBranches_, " branch card, ", " branch cards, ") +
+                       std::to_string(c_.areaSectionRows) +
+                       Plural(c_.areaSectionRows, " row", " rows") + " of the area sections",
+                   "the load flow does not use them", false});
     }
     isolated_.AppendTo(d);
     genAtIsolated_.AppendTo(d);
@@ -398,7 +400,7 @@ class Mapper {
   DropList limits_{"generator reactive limit", "generator reactive limits",
                    c_.format == SourceFormat::Matpower ? "generator" : "generator at bus",
                    c_.format == SourceFormat::Matpower ? "generators" : "generators at buses",
-                   " Mvar", "the load flow does not limit reactive output"};
+                   " Mvar", "the load flow does not limit reactive output", false};
   DropList isolated_{"isolated bus", "isolated buses", "bus", "buses", "", "", false, "left out"};
   DropList genAtIsolated_{"generator at an isolated bus", "generators at isolated buses",
                           "generator", "generators", "", "", false, "left out"};

@@ -115,7 +115,7 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   if (options.strict) {
     std::string lines;
     for (const DropKind& drop : conversion.drops) {
-      if (drop.changesNetwork) lines += StrictLine(source, drop) + "\n";
+      if (drop.changesSolution) lines += StrictLine(source, drop) + "\n";
     }
     if (!lines.empty()) {
       throw CaseFileError(lines + source +

@@ -162,7 +162,8 @@ TEST(ImportDrops, OutOfServiceBranchesAreLeftOutAndListed) {
 TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
   // A tap and a phase shift on branch 2, a shunt at bus 3 and reactive limits
   // on its generator: each row gets its remarks, each kind its line, and
-  // --strict lists them all and writes nothing.
+  // --strict lists those that change the solution (not the limits) and
+  // writes nothing.
   std::string source = Edited(Fixture("tiny.m"), "0.04\t0\t0\t0\t0\t0\t1;", "0.04\t0\t0\t0\t0.95\t-3.5\t1;");
   source = Edited(source, "\t3\t2\t20\t10\t0\t0", "\t3\t2\t20\t10\t1.5\t-4");
   source = Edited(source, "\t3\t40\t0\tInf\t-Inf", "\t3\t40\t0\t30\t-10");
@@ -175,7 +176,6 @@ TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
             "drops.m: 1 transformer tap would be dropped (branch 2: 0.95).\n"
             "drops.m: 1 phase shift would be dropped (branch 2: -3.5 degrees).\n"
             "drops.m: 1 bus shunt would be dropped (bus 3: Gs 1.5 MW Bs -4 Mvar).\n"
-            "drops.m: 1 generator reactive limit would be dropped (generator 2: -10..30 Mvar).\n"
             "drops.m: nothing written: --strict refuses a conversion that drops part of the "
             "network.\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"drops.m"});
@@ -222,12 +222,16 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
   EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 p.u. Bs 0.19 p.u. dropped; area 1 zone 1 dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped; area 1 zone 1 dropped)");
 
+  // --strict refuses it for its taps and its shunt alone: areas, zones and
+  // limits leave the solution as it is.
   const RunResult strict = RunImporter({"--strict", "ieee14cdf.txt", "strict"}, dir.Path());
   EXPECT_EQ(strict.exitCode, 1);
-  EXPECT_NE(strict.err.find("ieee14cdf.txt: area and loss-zone data would be dropped (14 bus cards, "
-                            "20 branch cards, 2 rows of the area sections).\n"),
-            std::string::npos)
-      << strict.err;
+  EXPECT_EQ(strict.err,
+            "ieee14cdf.txt: 3 transformer taps would be dropped (branches 8, 9, 10: 0.978, 0.969, "
+            "0.932).\n"
+            "ieee14cdf.txt: 1 bus shunt would be dropped (bus 9: Gs 0 p.u. Bs 0.19 p.u.).\n"
+            "ieee14cdf.txt: nothing written: --strict refuses a conversion that drops part of the "
+            "network.\n");
   EXPECT_FALSE(dir.Exists("STRICT.PRN"));
 }
 
@@ -273,11 +277,32 @@ TEST(ImportStrict, RefusesACaseWithTapsAndWritesNothing) {
   EXPECT_EQ(run.err,
             "case14.m: 3 transformer taps would be dropped (branches 8, 9, 10: 0.978, 0.969, 0.932).\n"
             "case14.m: 1 bus shunt would be dropped (bus 9: Gs 0 MW Bs 19 Mvar).\n"
-            "case14.m: 5 generator reactive limits would be dropped (generators 1, 2, 3, 4, 5: "
-            "0..10, -40..50, 0..40, -6..24, -6..24 Mvar).\n"
             "case14.m: nothing written: --strict refuses a conversion that drops part of the "
             "network.\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"case14.m"});
+}
+
+// Limits that a load flow never holds a generator to, and the area data of
+// the Common Data Format, do not change the solution of the network as
+// written: --strict writes the table and lists them as remarks.
+TEST(ImportStrict, LimitsAreasAndZonesAreRemarks) {
+  ScratchDir dir;
+  dir.Write("case9.m", Fixture("case9.m"));
+  std::string cdf = Edited(Fixture("tiny_cdf.txt"), "Load          0  0  0", "Load          2  7  0");
+  dir.Write("zoned.txt", cdf);
+  const RunResult nine = RunImporter({"--strict", "case9.m"}, dir.Path());
+  EXPECT_EQ(nine.exitCode, 0) << nine.err;
+  EXPECT_EQ(nine.out, "case9.m: wrote CASE9.PRN (9 buses, 9 links).\n");
+  EXPECT_EQ(nine.err,
+            "case9.m: 3 generator reactive limits dropped (generators 1, 2, 3: -300..300, "
+            "-300..300, -300..300 Mvar); the load flow does not limit reactive output.\n");
+  const RunResult zoned = RunImporter({"--strict", "zoned.txt"}, dir.Path());
+  EXPECT_EQ(zoned.exitCode, 0) << zoned.err;
+  EXPECT_EQ(zoned.err,
+            "zoned.txt: area and loss-zone data dropped (1 bus card, 0 branch cards, 0 rows of "
+            "the area sections); the load flow does not use them.\n");
+  EXPECT_NE(SplitCrLf(dir.Read("ZONED.PRN"))[5].find("(area 2 zone 7 dropped)"), std::string::npos);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE9.PRN", "ZONED.PRN", "case9.m", "zoned.txt"}));
 }
 
 TEST(ImportStrict, AcceptsACaseThatLosesNothing) {

@@ -76,7 +76,7 @@ TEST(ImportMapping, GeneratorsAtOneBusAreSummedAndTheLastSetsTheVoltage) {
   EXPECT_EQ(b.qOrV, 1.03);
   ASSERT_EQ(c.drops.size(), 1u);
   EXPECT_EQ(DropLine("t.m", c.drops[0]), "t.m: 1 out-of-service generator left out (generator 4).");
-  EXPECT_FALSE(c.drops[0].changesNetwork);
+  EXPECT_FALSE(c.drops[0].changesSolution);
 }
 
 TEST(ImportMapping, TheSwingBusIsTheFirstReferenceBusWithAGenerator) {
