@@ -168,12 +168,17 @@ class Mapper {
   }
 
   // The first reference bus with an in-service generator; without one, the
-  // first generator (PV) bus with one.
+  // first generator (PV) bus with one, which the user is told of.
   void ChooseSwing() {
     for (const SourceBusType type : {SourceBusType::Reference, SourceBusType::Generator}) {
       for (const BusState& s : state_) {
         if (s.prn != 0 && s.bus->type == type && !s.generators.empty()) {
           swing_ = &s;
+          if (type == SourceBusType::Generator) {
+            out_.notes.push_back("no reference bus has an in-service generator; bus " +
+                                 std::to_string(s.bus->number) +
+                                 ", the first generator (PV) bus with one, is the swing bus.");
+          }
           return;
         }
       }
@@ -209,6 +214,9 @@ class Mapper {
       const bool regulated = s.bus->type == SourceBusType::Reference ||
                              s.bus->type == SourceBusType::Generator;
       if (&s == swing_) {
+        if (s.bus->type != SourceBusType::Reference) {
+          row.remarks.push_back("swing bus, as no reference bus has an in-service generator");
+        }
         out_.prn.swingBus = s.prn;
         out_.prn.swingV = SetPoint(c_.source, *s.generators.back());
         out_.prn.swingAngle = s.bus->va;
@@ -222,15 +230,15 @@ class Mapper {
       if (s.bus->gs != 0 || s.bus->bs != 0) {
         const std::string text = ShuntText(*s.bus);
         shunts_.Add(std::to_string(s.bus->number), text);
-        row.remarks.push_back("shunt " + text);
+        row.remarks.push_back("shunt " + text + " dropped");
       }
       for (const SourceGenerator* g : s.generators) {
-        if (HasLimits(*g)) row.remarks.push_back("Q limits " + LimitText(*g) + " Mvar");
+        if (HasLimits(*g)) row.remarks.push_back("Q limits " + LimitText(*g) + " Mvar dropped");
       }
       if (s.bus->area != 0 || s.bus->zone != 0) {
         ++areaBuses_;
         row.remarks.push_back("area " + std::to_string(s.bus->area) + " zone " +
-                              std::to_string(s.bus->zone));
+                              std::to_string(s.bus->zone) + " dropped");
       }
       out_.prn.buses.push_back(std::move(row));
     }
@@ -285,15 +293,16 @@ class Mapper {
       l.to = StateOf(b.to).prn;
       if (b.ratio != 0 && b.ratio != 1) {
         taps_.Add(row, ShowNumber(b.ratio));
-        l.remarks.push_back("tap " + ShowNumber(b.ratio));
+        l.remarks.push_back("tap " + ShowNumber(b.ratio) + " dropped");
       }
       if (b.angle != 0) {
         shifts_.Add(row, ShowNumber(b.angle));
-        l.remarks.push_back("shift " + ShowNumber(b.angle) + " degrees");
+        l.remarks.push_back("shift " + ShowNumber(b.angle) + " degrees dropped");
       }
       if (b.area != 0 || b.zone != 0) {
         ++areaBranches_;
-        l.remarks.push_back("area " + std::to_string(b.area) + " zone " + std::to_string(b.zone));
+        l.remarks.push_back("area " + std::to_string(b.area) + " zone " + std::to_string(b.zone) +
+                            " dropped");
       }
       out_.branchMap.push_back({b.row, link, ""});
       out_.prn.links.push_back(std::move(l));

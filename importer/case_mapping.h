@@ -27,7 +27,7 @@ struct PrnBusRow {
   std::string name;
   double p = 0;
   double qOrV = 0;
-  std::vector<std::string> remarks;  // what was dropped from this row
+  std::vector<std::string> remarks;  // what was dropped from this row, or chosen for it
   int sourceLine = 0;
 };
 
@@ -69,6 +69,9 @@ struct MapEntry {
 
 struct Conversion {
   PrnCase prn;
+  // What the mapping chose where the source says nothing, for standard
+  // error: "no reference bus has an in-service generator; ...".
+  std::vector<std::string> notes;
   std::vector<DropKind> drops;
   std::vector<MapEntry> busMap;
   std::vector<MapEntry> branchMap;

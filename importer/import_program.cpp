@@ -126,6 +126,7 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   if (options.report) out += MappingTable(conversion);
 
   WriteTable(target, prn, source, sourceFile, options.force);
+  for (const std::string& note : conversion.notes) err += source + ": " + note + "\n";
   for (const DropKind& drop : conversion.drops) err += DropLine(source, drop) + "\n";
   out += source + ": wrote " + target + " (" + std::to_string(conversion.prn.buses.size()) +
          " buses, " + std::to_string(conversion.prn.links.size()) + " links).\n";

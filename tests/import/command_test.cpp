@@ -305,6 +305,26 @@ TEST(ImportStrict, LimitsAreasAndZonesAreRemarks) {
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE9.PRN", "ZONED.PRN", "case9.m", "zoned.txt"}));
 }
 
+// A case without a reference bus that has an in-service generator: the
+// first generator (PV) bus with one becomes the swing bus, and standard
+// error and the bus's row say so.
+TEST(ImportSwing, TheSwingBusChosenForACaseWithoutOneIsNamed) {
+  ScratchDir dir;
+  dir.Write("noswing.m", Edited(Fixture("tiny.m"), "\t1\t3\t0", "\t1\t1\t0"));
+  const RunResult run = RunImporter({"--strict", "noswing.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "noswing.m: wrote NOSWING.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(run.err,
+            "noswing.m: no reference bus has an in-service generator; bus 3, the first generator "
+            "(PV) bus with one, is the swing bus.\n");
+  EXPECT_EQ(dir.Read("NOSWING.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\nnoswing\r\n3 1.01 0\r\n"
+            "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\n"
+            "L Bus_3   0.2  -0.1  (swing bus, as no reference bus has an in-service generator)\r\n"
+            "Link_1  1  2  0.01  0.1  0.01\r\nLink_2  2  3  0.02  0.2  0.02\r\n");
+  EXPECT_EQ(RunTevo({"-q", "noswing"}, dir.Path()).exitCode, 0);
+}
+
 TEST(ImportStrict, AcceptsACaseThatLosesNothing) {
   ScratchDir dir;
   dir.Write("tiny.m", Fixture("tiny.m"));

@@ -95,6 +95,8 @@ TEST(ImportMapping, TheSwingBusIsTheFirstReferenceBusWithAGenerator) {
   EXPECT_EQ(c.prn.buses[1].qOrV, 20.0 / 100);
   EXPECT_EQ(c.prn.buses[2].type, 'G');
   EXPECT_EQ(c.prn.buses[2].qOrV, 1.02);
+  EXPECT_TRUE(c.notes.empty());
+  EXPECT_TRUE(c.prn.buses[1].remarks.empty());
 }
 
 TEST(ImportMapping, WithoutAReferenceGeneratorTheFirstPvBusIsTheSwingBus) {
@@ -105,6 +107,11 @@ TEST(ImportMapping, WithoutAReferenceGeneratorTheFirstPvBusIsTheSwingBus) {
   EXPECT_EQ(c.prn.swingV, 1.01);
   EXPECT_EQ(c.prn.buses[0].type, 'L');
   EXPECT_EQ(c.prn.buses[3].type, 'G');
+  EXPECT_EQ(c.notes, std::vector<std::string>{"no reference bus has an in-service generator; bus "
+                                              "3, the first generator (PV) bus with one, is the "
+                                              "swing bus."});
+  EXPECT_EQ(c.prn.buses[2].remarks, std::vector<std::string>{"swing bus, as no reference bus has "
+                                                             "an in-service generator"});
 }
 
 TEST(ImportMapping, AGeneratorAtALoadBusIsAFixedInjectionAndAPvBusWithoutOneALoadRow) {
