@@ -21,6 +21,7 @@
 #include "gridreport/full_svg.h"
 #include "network/settings.h"
 #include "platform/case_names.h"
+#include "platform/run_id.h"
 
 namespace tevo {
 
@@ -170,7 +171,8 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   // 6. The report, whole, then renamed over the old one.
   gridreport::FullReportHeading heading;
   heading.input = argument;
-  heading.time = Stamp(clock());
+  heading.stamp = RunStamp{clock(), NewRunId()};
+  heading.time = Stamp(heading.stamp.time);
   if (options.flatStart) heading.options.push_back("--flat-start");
   if (options.qLimits) heading.options.push_back("--q-limits");
   console.Flush();
@@ -181,7 +183,8 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
 
   // 7. The result files.
   const gridreport::FullCsv csv =
-      options.csv ? gridreport::FullCsvTexts(grid, solution) : gridreport::FullCsv{};
+      options.csv ? gridreport::FullCsvTexts(grid, solution, heading.stamp.id)
+                  : gridreport::FullCsv{};
   resultFiles.Write(
       console,
       [&](ResultFiles::Content content) {
