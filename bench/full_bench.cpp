@@ -4,7 +4,10 @@
 // the results. Run with --benchmark_filter=NAME to pick a case.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -17,8 +20,11 @@ namespace {
 
 using namespace tevo;
 
+// A case of tests/data/full, or any case file named by TEVO_BENCH_EXTRA
+// (a synthetic case of bench/generate_full_case.py, say).
 std::string CaseText(const std::string& name) {
-  std::ifstream in(std::string(TEVO_BENCH_FULL) + "/" + name + ".m", std::ios::binary);
+  const bool path = name.find('/') != std::string::npos;
+  std::ifstream in(path ? name : std::string(TEVO_BENCH_FULL) + "/" + name + ".m", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -52,14 +58,20 @@ void Solve(benchmark::State& state, const std::string& name, bool flat, bool qLi
         flow::SolveFlow(grid, ybus, flow::StartVoltages(grid, flat), options);
     flow::ComputeResults(grid, ybus, solution);
     steps = solution.newtonSteps;
+    state.counters["buses"] = static_cast<double>(grid.buses.size());
+    state.counters["branches"] = static_cast<double>(grid.branches.size());
     benchmark::DoNotOptimize(solution);
   }
   state.counters["steps"] = steps;
 }
 
 int Register() {
-  for (const char* c : Cases) {
-    const std::string name = c;
+  std::vector<std::string> names(std::begin(Cases), std::end(Cases));
+  if (const char* extra = std::getenv("TEVO_BENCH_EXTRA")) {
+    std::istringstream list(extra);
+    for (std::string file; list >> file;) names.push_back(file);
+  }
+  for (const std::string& name : names) {
     benchmark::RegisterBenchmark(("read/" + name).c_str(), Read, name)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("model/" + name).c_str(), Model, name)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("solve/" + name).c_str(), Solve, name, false, false)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,7 @@ constexpr Field LoadMwField{41, 49, "load MW"};
 constexpr Field LoadMvarField{50, 59, "load Mvar"};
 constexpr Field GenMwField{60, 67, "generation MW"};
 constexpr Field GenMvarField{68, 75, "generation Mvar"};
+constexpr Field BaseKvField{77, 83, "base kV"};
 constexpr Field DesiredVoltsField{85, 90, "desired volts"};
 constexpr Field MaxMvarField{91, 98, "maximum Mvar"};
 constexpr Field MinMvarField{99, 106, "minimum Mvar"};
@@ -50,6 +51,9 @@ constexpr Field BranchTypeField{19, 19, "type"};
 constexpr Field ResistanceField{20, 29, "R"};
 constexpr Field ReactanceField{30, 40, "X"};
 constexpr Field ChargingField{41, 50, "line charging B"};
+constexpr Field RatingAField{51, 55, "MVA rating 1"};
+constexpr Field RatingBField{57, 61, "MVA rating 2"};
+constexpr Field RatingCField{63, 67, "MVA rating 3"};
 constexpr Field TurnsRatioField{77, 82, "final turns ratio"};
 constexpr Field PhaseAngleField{84, 90, "final angle"};
 
@@ -130,6 +134,40 @@ class CardReader {
     return *value;
   }
 
+  // A number that does not run on into the columns beside its field,
+  // which the layout keeps blank: where it does, the card is shifted.
+  double RealInItsColumns(const Field& f) const {
+    const std::string_view text = Text(f);
+    const auto at = [&](int column) {
+      const auto k = static_cast<std::size_t>(column - 1);
+      return k < card_.size() ? card_[k] : ' ';
+    };
+    const bool before = !text.empty() && text.front() != ' ' && at(f.first - 1) != ' ';
+    const bool after = !text.empty() && text.back() != ' ' && at(f.last + 1) != ' ';
+    if (before || after) {
+      const int column = before ? f.first - 1 : f.last + 1;
+      Refuse(source_, line_,
+             "the number in columns " + std::to_string(f.first) + "-" + std::to_string(f.last) +
+                 " (" + f.name + ") of the " + kind_ + " card, \"" + std::string(text) +
+                 "\", runs on into column " + std::to_string(column) + ", which holds \"" +
+                 std::string(1, at(column)) + "\"; the card is shifted from its columns.");
+    }
+    return Real(f);
+  }
+
+  // A digit in a column that the layout keeps blank after a field is the
+  // end of a number too long for the field ("10002Load" is not bus 1000).
+  void RequireNoDigitAfter(const Field& f) const {
+    const auto k = static_cast<std::size_t>(f.last);
+    if (k < card_.size() && IsDigit(card_[k])) {
+      Refuse(source_, line_,
+             "column " + std::to_string(f.last + 1) + " of the " + kind_ + " card holds the digit \"" +
+                 std::string(1, card_[k]) + "\", where the layout keeps a blank after the " + f.name +
+                 " (columns " + std::to_string(f.first) + "-" + std::to_string(f.last) +
+                 "): the number is longer than its field.");
+    }
+  }
+
   long long Whole(const Field& f) const {
     const std::string_view text = TrimSpaces(Text(f));
     std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
@@ -180,7 +218,7 @@ class CommonDataParser {
     if (lines_.empty()) Refuse(source_, 1, "the file is empty; the title card is missing.");
     const CardReader title(source_, 1, lines_[0], "title");
     title.RequireLength(BaseMvaField);
-    c_.baseMva = CheckBase(source_, 1, title.Real(BaseMvaField));
+    c_.baseMva = CheckBase(source_, 1, title.RealInItsColumns(BaseMvaField));
 
     std::size_t i = SeekHeader(1, "BUS DATA FOLLOWS", "the BUS DATA section");
     i = ReadBusCards(i + 1);
@@ -210,19 +248,19 @@ class CommonDataParser {
   }
 
   std::size_t ReadBusCards(std::size_t i) {
-    int card = 0;
     for (;; ++i) {
       if (i >= lines_.size()) {
         Refuse(source_, c_.lastLine, "the file ends inside the BUS DATA section (no -999 card).");
       }
       if (Trim(lines_[i]).empty()) continue;
       if (IsEndCard(lines_[i], "-999")) return i + 1;
-      ReadBusCard(CardReader(source_, LineNumber(i), lines_[i], "bus"), ++card);
+      ReadBusCard(CardReader(source_, LineNumber(i), lines_[i], "bus"));
     }
   }
 
-  void ReadBusCard(const CardReader& r, int card) {
+  void ReadBusCard(const CardReader& r) {
     r.RequireLength(ShuntBField);
+    r.RequireNoDigitAfter(BusNumberField);
     const ValueCheck check{source_};
     SourceBus bus;
     bus.line = r.Line();
@@ -241,6 +279,7 @@ class CommonDataParser {
     bus.qd = r.Real(LoadMvarField);
     const double pg = r.Real(GenMwField);
     const double qg = r.Real(GenMvarField);
+    bus.baseKv = r.Real(BaseKvField);
     const double desired = r.Real(DesiredVoltsField);
     const double qmax = r.Real(MaxMvarField);
     const double qmin = r.Real(MinMvarField);
@@ -254,7 +293,9 @@ class CommonDataParser {
     if (regulating || pg != 0 || qg != 0) {
       SourceGenerator g;
       g.line = bus.line;
-      g.row = card;
+      // The generators are numbered in the order of their bus cards, as
+      // the rows of a case file's generator table converted from them.
+      g.row = static_cast<int>(c_.generators.size()) + 1;
       g.bus = bus.number;
       g.pg = pg;
       g.qg = qg;
@@ -276,6 +317,8 @@ class CommonDataParser {
       if (IsEndCard(lines_[i], "-999")) return i + 1;
       const CardReader r(source_, LineNumber(i), lines_[i], "branch");
       r.RequireLength(PhaseAngleField);
+      r.RequireNoDigitAfter(TapBusField);
+      r.RequireNoDigitAfter(ZBusField);
       const ValueCheck check{source_};
       SourceBranch b;
       b.line = r.Line();
@@ -289,6 +332,9 @@ class CommonDataParser {
       b.r = r.Real(ResistanceField);
       b.x = r.Real(ReactanceField);
       b.b = r.Real(ChargingField);
+      b.rateA = r.Real(RatingAField);
+      b.rateB = r.Real(RatingBField);
+      b.rateC = r.Real(RatingCField);
       b.ratio = r.Real(TurnsRatioField);
       b.angle = r.Real(PhaseAngleField);
       c_.branches.push_back(b);
@@ -322,14 +368,11 @@ class CommonDataParser {
 }  // namespace
 
 bool LooksLikeCommonData(std::string_view text) {
-  for (const std::string_view line : SplitLines(text)) {
-    if (line.substr(0, 16) == "BUS DATA FOLLOWS") return true;
-  }
-  return false;
+  return HasLineStartingWith(text, "BUS DATA FOLLOWS");
 }
 
 SourceCase ReadCommonDataCase(std::string_view text, const std::string& source) {
-  return CommonDataParser(text, source).Parse();
+  return CommonDataParser(WithoutByteOrderMark(text), source).Parse();
 }
 
 }  // namespace tevo::casefile

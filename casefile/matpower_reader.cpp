@@ -1,336 +1,431 @@
 #include "casefile/matpower_reader.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "casefile/case_expression.h"
 #include "casefile/case_file_error.h"
-#include "casefile/source_checks.h"
+#include "casefile/case_tables.h"
+#include "casefile/column_numbers.h"
+#include "casefile/matpower_lexer.h"
 #include "casefile/source_lines.h"
 
 namespace tevo::casefile {
 
 namespace {
 
-// Tokens of the file. Words are runs of anything but blanks, brackets,
-// separators, "=", quotes and "%": numbers, names such as mpc.bus, keywords.
-enum class TokenKind { Word, Text, Mark, LineEnd, End };
+bool IsSeparator(const Token& t) {
+  return t.kind == TokenKind::LineEnd ||
+         (t.kind == TokenKind::Mark && (t.text == ";" || t.text == ","));
+}
 
-struct Token {
-  TokenKind kind = TokenKind::End;
-  std::string text;
-  int line = 0;
-};
-
-bool IsMark(char c) {
-  switch (c) {
-    case '[': case ']': case '{': case '}': case '(': case ')':
-    case '=': case ',': case ';': case '\'': case '"': case '%':
-      return true;
-    default:
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) {
+    return false;
+  }
+  for (const char c : name) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
       return false;
+    }
   }
+  return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-class Lexer {
- public:
-  Lexer(std::string_view text, const std::string& source) : text_(text), source_(source) {}
-
-  Token Next() {
-    for (;;) {
-      while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-      if (pos_ >= text_.size()) return {TokenKind::End, "", line_};
-      const char c = text_[pos_];
-      if (IsLineEnd(c)) {
-        const int line = line_;
-        EndLine();
-        return {TokenKind::LineEnd, "", line};
-      }
-      if (c == '%') {
-        SkipComment();
-        continue;
-      }
-      if (text_.substr(pos_, 3) == "...") {
-        // A continuation: the rest of the line is a comment, and the line
-        // end does not end anything.
-        while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-        if (pos_ < text_.size()) EndLine();
-        continue;
-      }
-      if (c == '"' || (c == '\'' && QuoteStartsText())) return ReadText(c);
-      if (IsMark(c)) {
-        ++pos_;
-        return {TokenKind::Mark, std::string(1, c), line_};
-      }
-      const std::size_t start = pos_;
-      while (pos_ < text_.size() && !IsBlank(text_[pos_]) && !IsLineEnd(text_[pos_]) &&
-             !IsMark(text_[pos_]) && text_.substr(pos_, 3) != "...") {
-        ++pos_;
-      }
-      return {TokenKind::Word, std::string(text_.substr(start, pos_ - start)), line_};
-    }
+// Words that open, branch or leave a block of code: none but "if ... end"
+// is read, and each of the others would make the file's statements run
+// otherwise than in their order.
+bool IsControlWord(const std::string& w) {
+  static const char* const words[] = {
+      "for", "parfor", "while", "do", "until", "switch", "case", "otherwise", "try", "catch",
+      "else", "elseif", "break", "continue", "return", "unwind_protect", "unwind_protect_cleanup",
+      "end_unwind_protect", "end_try_catch", "endif", "endfor", "endparfor", "endwhile",
+      "endswitch", "endfunction", "spmd", "endspmd", "global", "persistent", "classdef"};
+  for (const char* word : words) {
+    if (w == word) return true;
   }
-
- private:
-  void EndLine() {
-    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-    ++line_;
-    lineStart_ = pos_;
-  }
-
-  // The trimmed text of the line that starts at from.
-  std::string_view TrimmedLine(std::size_t from) const {
-    std::size_t end = from;
-    while (end < text_.size() && !IsLineEnd(text_[end])) ++end;
-    std::size_t first = from;
-    while (first < end && IsBlank(text_[first])) ++first;
-    std::size_t last = end;
-    while (last > first && IsBlank(text_[last - 1])) --last;
-    return text_.substr(first, last - first);
-  }
-
-  // "%" to the end of the line; a line that is only "%{" opens a block
-  // comment that a line of only "%}" closes.
-  void SkipComment() {
-    const bool alone = TrimmedLine(lineStart_) == "%{";
-    while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-    if (!alone) return;
-    const int opened = line_;
-    while (pos_ < text_.size()) {
-      EndLine();
-      if (TrimmedLine(lineStart_) == "%}") {
-        while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-        return;
-      }
-      while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-    }
-    Refuse(source_, opened, "the block comment opened here is not closed by a line \"%}\".");
-  }
-
-  // A quote starts a text unless it follows a name, a number or a closing
-  // bracket directly (then it transposes).
-  bool QuoteStartsText() const {
-    if (pos_ == lineStart_) return true;
-    const char before = text_[pos_ - 1];
-    return IsBlank(before) || before == '=' || before == '[' || before == '{' ||
-           before == '(' || before == ',' || before == ';';
-  }
-
-  Token ReadText(char quote) {
-    const int line = line_;
-    std::string value;
-    ++pos_;
-    for (;;) {
-      if (pos_ >= text_.size() || IsLineEnd(text_[pos_])) {
-        Refuse(source_, line, "the text in quotes that starts here is not closed on its line.");
-      }
-      if (text_[pos_] == quote) {
-        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
-          value.push_back(quote);
-          pos_ += 2;
-          continue;
-        }
-        ++pos_;
-        return {TokenKind::Text, value, line};
-      }
-      value.push_back(text_[pos_++]);
-    }
-  }
-
-  std::string_view text_;
-  const std::string& source_;
-  std::size_t pos_ = 0;
-  std::size_t lineStart_ = 0;
-  int line_ = 1;
-};
-
-// A number as a matrix element: an optional sign, digits with an optional
-// point (or a point and digits), an optional exponent (e, E, d or D), or
-// Inf and NaN.
-std::optional<double> MatrixNumber(std::string_view word) {
-  std::string text(word);
-  bool negative = false;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::string body = text.substr(i);
-  if (body == "Inf" || body == "inf") {
-    return negative ? -std::numeric_limits<double>::infinity()
-                    : std::numeric_limits<double>::infinity();
-  }
-  if (body == "NaN" || body == "nan") return std::numeric_limits<double>::quiet_NaN();
-  std::size_t digits = 0;
-  std::size_t j = 0;
-  while (j < body.size() && body[j] >= '0' && body[j] <= '9') ++j, ++digits;
-  if (j < body.size() && body[j] == '.') {
-    ++j;
-    while (j < body.size() && body[j] >= '0' && body[j] <= '9') ++j, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  std::string plain = body.substr(0, j);
-  if (j < body.size() && (body[j] == 'e' || body[j] == 'E' || body[j] == 'd' || body[j] == 'D')) {
-    std::size_t k = j + 1;
-    if (k < body.size() && (body[k] == '+' || body[k] == '-')) ++k;
-    const std::size_t expDigits = k;
-    while (k < body.size() && body[k] >= '0' && body[k] <= '9') ++k;
-    if (k == expDigits) return std::nullopt;
-    // Appended in two steps: "e" + substr() makes GCC 12 at -O3 warn of an
-    // overlapping copy that cannot happen (-Wrestrict).
-    plain += 'e';
-    plain.append(body, j + 1, k - j - 1);
-    j = k;
-  }
-  if (j != body.size()) return std::nullopt;
-  // strtod, not from_chars, so that a value beyond the doubles still reads
-  // (as an infinity, or as zero or a subnormal) and is judged by its use.
-  const double value = std::strtod(plain.c_str(), nullptr);
-  return negative ? -value : value;
+  return false;
 }
 
-struct MatrixRow {
-  int line = 0;
-  std::vector<double> values;
-};
+// Calls that run code given as a text, or assign into another workspace.
+bool IsEvalWord(const std::string& w) {
+  return w == "eval" || w == "evalc" || w == "evalin" || w == "feval" || w == "assignin";
+}
 
-struct Matrix {
-  int line = 0;  // where its assignment is
-  std::vector<MatrixRow> rows;
-};
+// The fields read; each other field of mpc may only hold plain values.
+bool IsReadField(const std::string& root) {
+  return root == "baseMVA" || root == "version" || root == "bus" || root == "gen" ||
+         root == "branch" || root == "bus_name";
+}
 
-struct NameCell {
+const char* const StatementsRead =
+    "this statement is not read; after its tables a case file may hold only "
+    "\"[NAMES] = idx_bus\" (or idx_brch, idx_gen, idx_cost), \"NAME = expression\", "
+    "\"mpc.baseMVA = expression\", column assignments \"mpc.bus(:, COLUMNS) = expression\" "
+    "and \"if NAME ... end\".";
+
+struct IfBlock {
   int line = 0;
-  std::vector<std::pair<int, std::string>> names;
+  bool live = true;  // its statements run
 };
 
 class CaseParser {
  public:
   CaseParser(std::string_view text, const std::string& source)
-      : lexer_(text, source), source_(source), lastLine_(static_cast<int>(SplitLines(text).size())) {
+      : lexer_(text, source), source_(source), lastLine_(CountLines(text)) {
     Advance();
   }
 
   SourceCase Parse() {
     while (token_.kind != TokenKind::End) Statement();
-    return Assemble();
+    if (!ifs_.empty()) {
+      Refuse(source_, ifs_.back().line, "the file ends before the \"if\" opened here is closed by \"end\".");
+    }
+    return AssembleCase(tables_, source_, lastLine_);
   }
 
  private:
-  void Advance() { token_ = lexer_.Next(); }
+  void Advance() {
+    if (ahead_.empty()) {
+      token_ = lexer_.Next();
+    } else {
+      token_ = std::move(ahead_.front());
+      ahead_.pop_front();
+    }
+  }
+  // The token `k` places after the current one.
+  const Token& PeekToken(std::size_t k) {
+    while (ahead_.size() < k) ahead_.push_back(lexer_.Next());
+    return ahead_[k - 1];
+  }
   bool IsMarkToken(const char* mark) const {
     return token_.kind == TokenKind::Mark && token_.text == mark;
   }
+  bool Live() const { return ifs_.empty() || ifs_.back().live; }
 
   void Statement() {
-    if (token_.kind == TokenKind::LineEnd || IsMarkToken(";") || IsMarkToken(",")) {
+    if (IsSeparator(token_)) {
       Advance();
       return;
     }
-    if (token_.kind == TokenKind::Word && token_.text == "function") {
-      SkipStatement();
-      return;
-    }
-    if (token_.kind == TokenKind::Word && (token_.text == "mpc" || token_.text.starts_with("mpc."))) {
-      const Token target = token_;
-      Advance();
-      const std::string field = target.text == "mpc" ? "" : target.text.substr(4);
-      const bool read = field == "baseMVA" || field == "version" || field == "bus" ||
-                        field == "gen" || field == "branch" || field == "bus_name";
-      const std::string root = field.substr(0, field.find('.'));
-      const bool readRoot = root == "baseMVA" || root == "version" || root == "bus" ||
-                            root == "gen" || root == "branch" || root == "bus_name" || field.empty();
-      if (IsMarkToken("=") && read) {
-        Advance();
-        Value(field, target.line);
-        return;
+    const bool first = !begun_;
+    begun_ = true;
+    if (token_.kind == TokenKind::Word) {
+      const std::string word = token_.text;
+      const int line = token_.line;
+      if (word == "function") return FunctionStatement(first);
+      if (functionEnded_) {
+        Refuse(source_, line, "this statement follows the \"end\" of the file's function; nothing after it is read.");
       }
-      if (readRoot) {
-        Refuse(source_, target.line,
-               "this statement changes " + (field.empty() ? std::string("mpc") : "mpc." + field) +
-                   " by code; only plain assignments of numbers are read.");
+      if (word == "end") return EndStatement();
+      if (word == "if") return IfStatement();
+      if (IsControlWord(word)) {
+        Refuse(source_, line,
+               "\"" + word + "\" is not read; of the statements that change the order in which "
+               "a file runs only \"if NAME ... end\" is.");
       }
-      SkipStatement();
-      return;
+      if (IsEvalWord(word)) Refuse(source_, line, word + "(...) runs code that is not read.");
+      if (word.starts_with("mpc.") && LiteralAssignment(word.substr(4), line)) return;
     }
-    SkipStatement();
+    CodeStatement(CollectStatement());
   }
 
-  // Everything up to the end of the statement, brackets spanning lines.
-  void SkipStatement() {
+  // The tokens up to the end of the statement, brackets spanning lines; the
+  // separator that ends it is passed. A statement the reader evaluates is
+  // short: one beyond MaxStatementTokens is refused once its end is found,
+  // and its tokens are not held meanwhile.
+  std::vector<Token> CollectStatement() {
+    static constexpr std::size_t MaxStatementTokens = 10000;
+    const int line = token_.line;
+    std::vector<Token> tokens;
+    bool over = false;
     std::vector<std::pair<char, int>> open;
     for (;;) {
-      if (token_.kind == TokenKind::End) {
-        if (!open.empty()) {
-          Refuse(source_, open.back().second,
-                 std::string("the file ends before the \"") + open.back().first +
-                     "\" opened here is closed.");
-        }
-        return;
-      }
-      if (open.empty() && (token_.kind == TokenKind::LineEnd || IsMarkToken(";") || IsMarkToken(","))) {
-        Advance();
-        return;
+      const bool end = token_.kind == TokenKind::End;
+      if (end && !open.empty()) RefuseUnclosed(open.back());
+      if (end || (open.empty() && IsSeparator(token_))) {
+        if (over) Refuse(source_, line, StatementsRead);
+        if (!end) Advance();
+        return tokens;
       }
       if (token_.kind == TokenKind::Mark) {
         const char c = token_.text[0];
-        if (c == '[' || c == '{' || c == '(') open.emplace_back(c, token_.line);
+        if (c == '[' || c == '{' || c == '(') Open(open, c);
         if ((c == ']' || c == '}' || c == ')') && !open.empty()) open.pop_back();
+      }
+      over = over || tokens.size() == MaxStatementTokens;
+      if (!over) tokens.push_back(std::move(token_));
+      Advance();
+    }
+  }
+
+  // "function mpc = NAME" as the file's first statement opens the case's
+  // function; any other function is code that is not read.
+  void FunctionStatement(bool first) {
+    const int line = token_.line;
+    const std::vector<Token> t = CollectStatement();
+    const auto mark = [&](std::size_t k, const char* m) {
+      return k < t.size() && t[k].kind == TokenKind::Mark && t[k].text == m;
+    };
+    const bool leading = t.size() >= 4 && t[1].kind == TokenKind::Word && t[1].text == "mpc" &&
+                         mark(2, "=") && t[3].kind == TokenKind::Word && IsPlainName(t[3].text) &&
+                         (t.size() == 4 || (t.size() == 6 && mark(4, "(") && mark(5, ")")));
+    if (first && leading) {
+      inFunction_ = true;
+      return;
+    }
+    Refuse(source_, line,
+           first ? "this function is not read as a case file's, which starts \"function mpc = NAME\"."
+                 : "a function defined here is not read; only the file's leading \"function mpc = NAME\" is.");
+  }
+
+  void EndStatement() {
+    const int line = token_.line;
+    Advance();
+    if (token_.kind != TokenKind::End && !IsSeparator(token_)) Refuse(source_, line, StatementsRead);
+    if (!ifs_.empty()) {
+      ifs_.pop_back();
+    } else if (inFunction_) {
+      functionEnded_ = true;
+    } else {
+      Refuse(source_, line, "this \"end\" closes no \"if\".");
+    }
+  }
+
+  // "if CONDITION": the statements up to its "end" run when the condition,
+  // one number, is not zero.
+  void IfStatement() {
+    const int line = token_.line;
+    Advance();
+    const std::vector<Token> tokens = CollectStatement();
+    if (tokens.empty()) Refuse(source_, line, "this \"if\" has no condition.");
+    const std::vector<Piece> pieces = SplitPieces(tokens, source_);
+    const Scope scope{names_, tables_, Live()};
+    ExpressionReader r(pieces, source_, scope);
+    const double condition = r.Number();
+    r.ExpectEnd();
+    if (scope.live && std::isnan(condition)) Refuse(source_, line, "the condition of this \"if\" is NaN.");
+    ifs_.push_back({line, scope.live && condition != 0});
+  }
+
+  // "mpc.FIELD = [ ... ]" and the like, read from the tokens as they come
+  // (a table may hold millions of numbers). False when the statement is of
+  // another form, for CodeStatement to read or refuse.
+  bool LiteralAssignment(const std::string& field, int line) {
+    if (!(PeekToken(1).kind == TokenKind::Mark && PeekToken(1).text == "=")) return false;
+    const bool table = field == "bus" || field == "gen" || field == "branch";
+    if (!table && field != "bus_name" && field != "version") {
+      const std::string root = field.substr(0, field.find('.'));
+      const Token& value = PeekToken(2);
+      const bool plain = value.kind == TokenKind::Text ||
+                         (value.kind == TokenKind::Mark && (value.text == "[" || value.text == "{")) ||
+                         (value.kind == TokenKind::Word && MatrixNumber(value.text));
+      if (IsReadField(root) || !plain) return false;
+      SkipPlainValue(field, line);
+      return true;
+    }
+    Advance();
+    Advance();
+    if (table) {
+      Matrix matrix = ReadMatrix(field, line);
+      if (Live()) tables_.matrices[field] = std::move(matrix);
+    } else if (field == "bus_name") {
+      NameCell names = ReadNames(line);
+      if (Live()) tables_.names = std::move(names);
+    } else {
+      ReadVersion(line);
+    }
+    EndOfStatement(field);
+    return true;
+  }
+
+  // A field the load flow does not use (mpc.gencost, mpc.areas, ...): its
+  // value is passed over if it is plain numbers and texts, in brackets or
+  // not, and is code otherwise.
+  void SkipPlainValue(const std::string& field, int line) {
+    Advance();
+    Advance();
+    std::vector<std::pair<char, int>> open;
+    for (;;) {
+      if (token_.kind == TokenKind::End) {
+        if (!open.empty()) RefuseUnclosed(open.back());
+        return;
+      }
+      if (open.empty() && IsSeparator(token_)) return;
+      const bool mark = token_.kind == TokenKind::Mark;
+      const char c = mark ? token_.text[0] : ' ';
+      if (mark && (c == '[' || c == '{')) {
+        Open(open, c);
+      } else if (mark && (c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{')) {
+        open.pop_back();
+      } else if (!(token_.kind == TokenKind::Text || (mark && (c == ',' || c == ';')) ||
+                   token_.kind == TokenKind::LineEnd ||
+                   (token_.kind == TokenKind::Word && MatrixNumber(token_.text)))) {
+        RefuseByCode(field, line);
       }
       Advance();
     }
   }
 
-  void Value(const std::string& field, int line) {
-    if (field == "baseMVA") {
-      baseMva_ = ScalarNumber(field, line);
-      baseLine_ = line;
-    } else if (field == "version") {
-      const Token value = token_;
-      if (value.kind != TokenKind::Text && value.kind != TokenKind::Word) {
-        Refuse(source_, line, "mpc.version must be a text such as '2'.");
+  // A statement of code: index names, a name's number, the base, a table's
+  // columns; everything else is refused.
+  void CodeStatement(const std::vector<Token>& tokens) {
+    const int line = tokens.front().line;
+    const std::vector<Piece> pieces = SplitPieces(tokens, source_);
+    const Scope scope{names_, tables_, Live()};
+    ExpressionReader r(pieces, source_, scope);
+    const Piece* first = r.Peek();
+    if (first == nullptr) Refuse(source_, line, StatementsRead);
+    if (first->kind == Piece::Kind::Mark && first->text == "[") return IndexNames(r, line);
+    if (first->kind != Piece::Kind::Name) Refuse(source_, line, StatementsRead);
+    const std::string name = first->text;
+    if (name == "mpc" || name.starts_with("mpc.")) {
+      const std::string table = TableOf(name);
+      if (name == "mpc.baseMVA" && r.PeekMark(1, "=")) {
+        r.Take();
+        r.Take();
+        const double base = r.Number();
+        r.ExpectEnd();
+        if (scope.live) {
+          tables_.baseMva = base;
+          tables_.baseLine = line;
+        }
+        return;
       }
-      Advance();
-      if (value.text != "2") {
-        Refuse(source_, line,
-               "case-file format version " + value.text + " is not supported; only version 2 is read.");
-      }
-    } else if (field == "bus_name") {
-      names_ = ReadNames(line);
-    } else {
-      matrices_[field] = ReadMatrix(field, line);
+      if (!table.empty() && r.PeekMark(1, "(")) return ColumnAssignment(r, table, line);
+      RefuseByCode(name == "mpc" ? "" : name.substr(4), line);
     }
-    EndOfStatement(field);
+    if (!IsPlainName(name) || !r.PeekMark(1, "=")) Refuse(source_, line, StatementsRead);
+    RequireAssignable(name, line);
+    r.Take();
+    r.Take();
+    const double value = r.Number();
+    r.ExpectEnd();
+    if (scope.live) names_[name] = value;
+  }
+
+  void RequireAssignable(const std::string& name, int line) const {
+    if (IsFunctionName(name)) {
+      Refuse(source_, line, "the name " + name + " is kept for the function of that name; it is not assigned.");
+    }
+  }
+
+  // "[PQ, PV, REF, ...] = idx_bus;": the names take the column numbers in
+  // the function's order ("~" passes one over).
+  void IndexNames(ExpressionReader& r, int line) {
+    r.Take();
+    std::vector<std::string> targets;
+    while (!r.PeekMark(0, "]")) {
+      const Piece& p = r.Take();
+      if (p.kind == Piece::Kind::Mark && p.text == ",") continue;
+      const bool skip = p.kind == Piece::Kind::Operator && p.text == "~";
+      if (!skip && !(p.kind == Piece::Kind::Name && IsPlainName(p.text))) Refuse(source_, line, StatementsRead);
+      if (!skip) RequireAssignable(p.text, line);
+      targets.push_back(skip ? "" : p.text);
+    }
+    r.Take();
+    const Piece* function = r.Peek(1);
+    if (!r.PeekMark(0, "=") || function == nullptr || function->kind != Piece::Kind::Name ||
+        IndexFunctionValues(function->text).empty()) {
+      Refuse(source_, line, StatementsRead);
+    }
+    r.Take();
+    r.Take();
+    if (r.PeekMark(0, "(") && r.PeekMark(1, ")")) {
+      r.Take();
+      r.Take();
+    }
+    r.ExpectEnd();
+    const std::span<const int> values = IndexFunctionValues(function->text);
+    if (targets.size() > values.size()) {
+      Refuse(source_, line,
+             function->text + " gives " + std::to_string(values.size()) + " column numbers, not " +
+                 std::to_string(targets.size()) + ".");
+    }
+    if (!Live()) return;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      if (!targets[k].empty()) names_[targets[k]] = values[k];
+    }
+  }
+
+  // "mpc.bus(:, COLUMNS) = expression": the right side one number, or as
+  // many whole columns of the same table as are assigned.
+  void ColumnAssignment(ExpressionReader& r, const std::string& table, int line) {
+    r.Take();
+    const TableIndex target = r.Index(table);
+    if (!target.wholeColumns || !r.PeekMark(0, "=")) RefuseByCode(table, line);
+    r.Take();
+    const Value value = r.Expression(table);
+    r.ExpectEnd();
+    if (!Live()) return;
+    if (value.rows != 0 && value.columns != target.columns.size()) {
+      Refuse(source_, line,
+             "the right side holds " + std::to_string(value.columns) +
+                 (value.columns == 1 ? " column" : " columns") + " of mpc." + table +
+                 " for the " + std::to_string(target.columns.size()) + " assigned.");
+    }
+    std::size_t k = 0;
+    for (MatrixRow& row : tables_.matrices.at(table).rows) {
+      for (const std::size_t c : target.columns) row.values[c] = value.data[value.rows != 0 ? k++ : 0];
+    }
+  }
+
+  // Brackets nest this deep at most, so that a file of brackets does not
+  // take its size many times over.
+  void Open(std::vector<std::pair<char, int>>& open, char c) const {
+    static constexpr std::size_t MaxBrackets = 1000;
+    if (open.size() == MaxBrackets) {
+      Refuse(source_, token_.line, "brackets nest more than " + std::to_string(MaxBrackets) + " deep here.");
+    }
+    open.emplace_back(c, token_.line);
+  }
+
+  [[noreturn]] void RefuseUnclosed(const std::pair<char, int>& open) const {
+    Refuse(source_, open.second,
+           std::string("the file ends before the \"") + open.first + "\" opened here is closed.");
+  }
+
+  [[noreturn]] void RefuseByCode(const std::string& field, int line) const {
+    const std::string root = field.substr(0, field.find('.'));
+    std::string how;
+    if (field.empty()) {
+      how = "only its fields are assigned.";
+    } else if (root == "bus" || root == "gen" || root == "branch") {
+      how = "mpc." + root + " is assigned as a matrix of numbers, or by whole columns as mpc." +
+            root + "(:, COLUMNS) = expression.";
+    } else if (root == "baseMVA") {
+      how = "it is assigned as mpc.baseMVA = expression.";
+    } else if (root == "version") {
+      how = "it is assigned as a text such as '2'.";
+    } else if (root == "bus_name") {
+      how = "it is assigned as a cell of texts in { }.";
+    } else {
+      how = "a field the load flow does not use may hold only plain numbers and texts.";
+    }
+    Refuse(source_, line,
+           "this statement changes " + (field.empty() ? std::string("mpc") : "mpc." + field) +
+               " by code that is not read; " + how);
+  }
+
+  void ReadVersion(int line) {
+    const Token value = token_;
+    if (value.kind != TokenKind::Text && value.kind != TokenKind::Word) {
+      Refuse(source_, line, "mpc.version must be a text such as '2'.");
+    }
+    Advance();
+    if (Live() && value.text != "2") {
+      Refuse(source_, line,
+             "case-file format version " + value.text + " is not supported; only version 2 is read.");
+    }
   }
 
   void EndOfStatement(const std::string& field) {
-    if (token_.kind == TokenKind::End || token_.kind == TokenKind::LineEnd || IsMarkToken(";") ||
-        IsMarkToken(",")) {
-      return;
-    }
+    if (token_.kind == TokenKind::End || IsSeparator(token_)) return;
     Refuse(source_, token_.line,
            "unexpected \"" + token_.text + "\" after the value of mpc." + field + ".");
-  }
-
-  double ScalarNumber(const std::string& field, int line) {
-    if (token_.kind != TokenKind::Word) {
-      Refuse(source_, line, "mpc." + field + " must be a number.");
-    }
-    const std::optional<double> value = MatrixNumber(token_.text);
-    if (!value) {
-      Refuse(source_, token_.line,
-             "mpc." + field + " is \"" + token_.text + "\", which is not a number.");
-    }
-    Advance();
-    return *value;
   }
 
   Matrix ReadMatrix(const std::string& field, int line) {
@@ -396,7 +491,7 @@ class CaseParser {
       } else if (IsMarkToken("}")) {
         Advance();
         return cell;
-      } else if (!(token_.kind == TokenKind::LineEnd || IsMarkToken(";") || IsMarkToken(","))) {
+      } else if (!IsSeparator(token_)) {
         Refuse(source_, token_.line,
                "mpc.bus_name holds \"" + token_.text + "\", which is not a text in quotes.");
       }
@@ -404,125 +499,23 @@ class CaseParser {
     }
   }
 
-  const Matrix& Required(const std::string& field) const {
-    const auto found = matrices_.find(field);
-    if (found == matrices_.end()) {
-      Refuse(source_, lastLine_,
-             "the file ends without mpc." + field +
-                 "; a case file needs mpc.baseMVA, mpc.bus, mpc.gen and mpc.branch.");
-    }
-    return found->second;
-  }
-
-  void RequireColumns(const Matrix& matrix, const std::string& field, std::size_t columns,
-                      const char* names) const {
-    if (!matrix.rows.empty() && matrix.rows.front().values.size() < columns) {
-      Refuse(source_, matrix.rows.front().line,
-             "this row of mpc." + field + " has " +
-                 std::to_string(matrix.rows.front().values.size()) + " numbers; a " + field +
-                 " row needs at least " + std::to_string(columns) + " (" + names + ").");
-    }
-  }
-
-  SourceCase Assemble() const {
-    if (!baseMva_) {
-      Refuse(source_, lastLine_,
-             "the file ends without mpc.baseMVA; a case file needs mpc.baseMVA, mpc.bus, "
-             "mpc.gen and mpc.branch.");
-    }
-    const Matrix& bus = Required("bus");
-    const Matrix& gen = Required("gen");
-    const Matrix& branch = Required("branch");
-    RequireColumns(bus, "bus", 13, "bus_i, type, Pd, Qd, Gs, Bs, area, Vm, Va, baseKV, zone, Vmax, Vmin");
-    RequireColumns(gen, "gen", 10, "bus, Pg, Qg, Qmax, Qmin, Vg, mBase, status, Pmax, Pmin");
-    RequireColumns(branch, "branch", 11, "fbus, tbus, r, x, b, rateA, rateB, rateC, ratio, angle, status");
-
-    SourceCase c;
-    c.source = source_;
-    c.format = SourceFormat::Matpower;
-    c.lastLine = lastLine_;
-    c.baseMva = CheckBase(source_, baseLine_, *baseMva_);
-    const ValueCheck check{source_};
-    for (const MatrixRow& row : bus.rows) {
-      const auto& v = row.values;
-      SourceBus b;
-      b.line = row.line;
-      b.number = check.BusNumber(row.line, "bus_i", v[0]);
-      b.type = check.BusType(row.line, v[1]);
-      b.pd = check.Finite(row.line, "Pd", v[2]);
-      b.qd = check.Finite(row.line, "Qd", v[3]);
-      b.gs = check.Finite(row.line, "Gs", v[4]);
-      b.bs = check.Finite(row.line, "Bs", v[5]);
-      b.vm = check.Finite(row.line, "Vm", v[7]);
-      b.va = check.Finite(row.line, "Va", v[8]);
-      b.baseKv = check.Finite(row.line, "baseKV", v[9]);
-      b.vmax = check.NotNaN(row.line, "Vmax", v[11]);
-      b.vmin = check.NotNaN(row.line, "Vmin", v[12]);
-      c.buses.push_back(b);
-    }
-    if (names_) {
-      if (names_->names.size() != c.buses.size()) {
-        Refuse(source_, names_->line,
-               "mpc.bus_name has " + std::to_string(names_->names.size()) + " names for " +
-                   std::to_string(c.buses.size()) + " rows of mpc.bus.");
-      }
-      for (std::size_t k = 0; k < c.buses.size(); ++k) c.buses[k].name = names_->names[k].second;
-    }
-    int genRow = 0;
-    for (const MatrixRow& row : gen.rows) {
-      const auto& v = row.values;
-      SourceGenerator g;
-      g.line = row.line;
-      g.row = ++genRow;
-      g.bus = check.BusNumber(row.line, "bus", v[0]);
-      g.pg = check.Finite(row.line, "Pg", v[1]);
-      g.qg = check.Finite(row.line, "Qg", v[2]);
-      g.qmax = check.NotNaN(row.line, "Qmax", v[3]);
-      g.qmin = check.NotNaN(row.line, "Qmin", v[4]);
-      g.vg = check.Finite(row.line, "Vg", v[5]);
-      g.mbase = check.NotNaN(row.line, "mBase", v[6]);
-      g.pmax = check.NotNaN(row.line, "Pmax", v[8]);
-      g.pmin = check.NotNaN(row.line, "Pmin", v[9]);
-      g.inService = check.NotNaN(row.line, "status", v[7]) > 0;
-      c.generators.push_back(g);
-    }
-    int branchRow = 0;
-    for (const MatrixRow& row : branch.rows) {
-      const auto& v = row.values;
-      SourceBranch br;
-      br.line = row.line;
-      br.row = ++branchRow;
-      br.from = check.BusNumber(row.line, "fbus", v[0]);
-      br.to = check.BusNumber(row.line, "tbus", v[1]);
-      br.r = check.Finite(row.line, "r", v[2]);
-      br.x = check.Finite(row.line, "x", v[3]);
-      br.b = check.Finite(row.line, "b", v[4]);
-      br.rateA = check.NotNaN(row.line, "rateA", v[5]);
-      br.rateB = check.NotNaN(row.line, "rateB", v[6]);
-      br.rateC = check.NotNaN(row.line, "rateC", v[7]);
-      br.ratio = check.Finite(row.line, "ratio", v[8]);
-      br.angle = check.Finite(row.line, "angle", v[9]);
-      br.inService = check.NotNaN(row.line, "status", v[10]) > 0;
-      c.branches.push_back(br);
-    }
-    CheckReferences(c);
-    return c;
-  }
-
   Lexer lexer_;
   const std::string& source_;
   Token token_;
-  std::optional<double> baseMva_;
-  int baseLine_ = 0;
-  std::map<std::string, Matrix> matrices_;
-  std::optional<NameCell> names_;
+  std::deque<Token> ahead_;
+  CaseTables tables_;
+  std::map<std::string, double> names_;
+  std::vector<IfBlock> ifs_;
+  bool begun_ = false;          // a statement was read
+  bool inFunction_ = false;     // the file opened with "function mpc = NAME"
+  bool functionEnded_ = false;  // ... and an "end" closed it
   int lastLine_;  // the line the file ends on
 };
 
 }  // namespace
 
 SourceCase ReadMatpowerCase(std::string_view text, const std::string& source) {
-  return CaseParser(text, source).Parse();
+  return CaseParser(WithoutByteOrderMark(text), source).Parse();
 }
 
 }  // namespace tevo::casefile

@@ -29,7 +29,7 @@ struct SourceBus {
 
 struct SourceGenerator {
   int line = 0;
-  int row = 0;  // 1-based row of the generator table (or bus card)
+  int row = 0;  // 1-based row of the generator table (CDF: in bus-card order)
   long long bus = 0;
   double pg = 0, qg = 0;       // MW and Mvar
   double qmax = 0, qmin = 0;   // Mvar; infinite when not limited

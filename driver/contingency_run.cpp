@@ -22,8 +22,10 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 // A file named on the command line (a list, a slice), read whole.
 std::string ReadNamedFile(Console& console, const std::string& path) {
   std::string bytes;
+  FileIdentity identity;
   bool ok = false;
-  CheckIo(console, ReadWholeFile(path, MaxLargeInputBytes, bytes), ok, "File ", path, " Not Found");
+  CheckIo(console, ReadWholeFile(path, MaxLargeInputBytes, bytes, identity), ok, "File ", path,
+          " Not Found");
   if (!ok) throw RunStop("");
   return bytes;
 }
@@ -169,8 +171,7 @@ std::vector<flow::OutageRow> ContingencyRun::Merge(const Options& options, Conso
 
 std::string ContingencyRun::WithSummary(std::string report) const {
   if (!studied_ || shard_) return report;
-  const bool crlf = report.ends_with("\r\n");
-  return report + gridreport::ContingencySummary(rows_, crlf ? "\r\n" : "\n");
+  return report + gridreport::ContingencySummary(rows_);
 }
 
 void ContingencyRun::Write(Console& console, const InputFile& input) const {

@@ -34,7 +34,7 @@ class ContingencyRun {
                  const grid::AdmittanceMatrix& ybus, const flow::GridSolution& base);
 
   // The report with the study's summary at its end (a slice's report has
-  // none), in the report's own line ends.
+  // none).
   std::string WithSummary(std::string report) const;
   // The study's files, once the report is in place.
   void Write(Console& console, const InputFile& input) const;

@@ -17,6 +17,7 @@
 #include "network/settings.h"
 #include "platform/case_names.h"
 #include "platform/quiet_device.h"
+#include "platform/run_id.h"
 #include "report/program_version.h"
 #include "report/report_writer.h"
 #include "report/usage.h"
@@ -84,6 +85,9 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
       for (const std::string& line : OptionHelpLines()) console.WriteLine(line);
     }
     console.Flush();
+    if (!options.help && !options.reordered.empty()) {
+      console.WriteErrorLine("Options come before the case name: " + options.reordered);
+    }
     return options.help ? ExitSuccess : ExitUsage;
   }
 
@@ -96,6 +100,12 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
                                " would have " + std::to_string(name.size()) +
                                    " characters, at most " +
                                    std::to_string(MaxFileNameLength) + "."));
+  }
+
+  // A folder is no case: its files would be the hidden .PRN and .SOL in it.
+  if (argument.empty()) throw RunStop("Case name missing: the argument is empty.");
+  if (NamesAFolder(argument)) {
+    throw RunStop(TextWithName("Case name missing: \"", argument, "\" names a folder, not a case."));
   }
 
   // 6. The case's folder, opened once, and the input file in it.
@@ -171,14 +181,16 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
 
   // 14. The report file: the whole text, then the rename over the old one.
   // The console goes out first, so a console that cannot be written stops
-  // the run before the report is replaced.
+  // the run before the report is replaced. The result files follow, with
+  // the heading's time in their stamp.
+  const RunStamp stamp{clock(), NewRunId()};
   ReportText text(console);
-  WriteReport(net, text, false, InputName, clock());
+  WriteReport(net, text, false, InputName, stamp.time);
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
   timings.EndStage("report");
-  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
+  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile, stamp);
   timings.EndStage("files");
 
   // 15. The closing screen.

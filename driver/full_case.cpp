@@ -16,9 +16,13 @@
 #include "flow/grid_solution.h"
 #include "grid/admittance_matrix.h"
 #include "grid/build_grid.h"
-#include "gridreport/full_results.h"
+#include "gridreport/full_csv.h"
+#include "gridreport/full_json.h"
+#include "gridreport/full_report.h"
+#include "gridreport/full_svg.h"
+#include "network/settings.h"
 #include "platform/case_names.h"
-#include "report/program_version.h"
+#include "platform/run_id.h"
 
 namespace tevo {
 
@@ -65,6 +69,22 @@ std::string Stamp(const DateTime& t) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   return text;
+}
+
+// A full case has the limits of --large: at most 10,000,000 buses, branches
+// and generators.
+void RefuseTooLarge(const casefile::SourceCase& source) {
+  const std::pair<std::size_t, const char*> counts[] = {
+      {source.buses.size(), "buses"},
+      {source.branches.size(), "branches"},
+      {source.generators.size(), "generators"}};
+  for (const auto& [count, what] : counts) {
+    if (static_cast<double>(count) > MaxLargeCount) {
+      casefile::Refuse(source.source, 0,
+                       "the case has " + std::to_string(count) + " " + what +
+                           "; at most 10,000,000 are read.");
+    }
+  }
 }
 
 void StopIfFailed(bool ok) {
@@ -124,6 +144,7 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   grid::Grid grid;
   try {
     source = casefile::ReadCase(text, argument);
+    RefuseTooLarge(source);
     // 2. The model: the grid and its admittance matrix.
     grid = grid::BuildGrid(source);
   } catch (const casefile::CaseFileError& failure) {
@@ -151,9 +172,12 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   timings.EndStage("contingencies");
 
   // 6. The report, whole, then renamed over the old one.
-  const gridreport::FullReportHeading heading{std::string(ProgramVersion), argument,
-                                              Stamp(clock()), options.flatStart,
-                                              options.qLimits};
+  gridreport::FullReportHeading heading;
+  heading.input = argument;
+  heading.stamp = RunStamp{clock(), NewRunId()};
+  heading.time = Stamp(heading.stamp.time);
+  if (options.flatStart) heading.options.push_back("--flat-start");
+  if (options.qLimits) heading.options.push_back("--q-limits");
   console.Flush();
   CheckIo(console, report.Commit(contingencies.WithSummary(gridreport::FullReportText(grid, solution, heading))), ok,
           "Error Writing. Check output disk.");
@@ -161,14 +185,17 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   timings.EndStage("report");
 
   // 7. The result files.
+  const gridreport::FullCsv csv =
+      options.csv ? gridreport::FullCsvTexts(grid, solution, heading.stamp.id)
+                  : gridreport::FullCsv{};
   resultFiles.Write(
       console,
       [&](ResultFiles::Content content) {
         switch (content) {
           case ResultFiles::Content::Json: return gridreport::FullJsonText(grid, solution, heading);
-          case ResultFiles::Content::Buses: return gridreport::FullBusesCsv(grid, solution);
-          case ResultFiles::Content::Links: return gridreport::FullBranchesCsv(grid, solution);
-          case ResultFiles::Content::Generators: return gridreport::FullGeneratorsCsv(grid, solution);
+          case ResultFiles::Content::Buses: return csv.buses;
+          case ResultFiles::Content::Links: return csv.links;
+          case ResultFiles::Content::Generators: return csv.generators;
           case ResultFiles::Content::Picture: return gridreport::FullSvgText(grid, solution, heading);
         }
         return std::string();

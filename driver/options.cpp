@@ -106,6 +106,28 @@ const OptionRow* FindOption(std::string_view arg, std::string_view& value, bool&
   return nullptr;
 }
 
+// The command line with the options among names moved before them, when
+// that leaves one name.
+const OptionRow* FindOption(std::string_view arg) {
+  std::string_view value;
+  bool valued = false;
+  return FindOption(arg, value, valued);
+}
+
+std::string Reordered(const std::vector<std::string>& options,
+                      const std::vector<std::string>& names) {
+  std::vector<std::string> late;
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    (FindOption(name) != nullptr ? late : kept).push_back(name);
+  }
+  if (late.empty() || kept.size() != 1) return {};
+  std::string command = "tevo";
+  for (const std::string& option : options) command.append(" ").append(option);
+  for (const std::string& option : late) command.append(" ").append(option);
+  return command.append(" ").append(kept.front());
+}
+
 }  // namespace
 
 std::span<const OptionRow> OptionTable() { return Table; }
@@ -113,10 +135,12 @@ std::span<const OptionRow> OptionTable() { return Table; }
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   std::size_t i = 0;
+  bool ended = false;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == EndOfOptions) {
       ++i;
+      ended = true;
       break;
     }
     if (arg.size() < 2 || arg[0] != '-') break;  // the case name
@@ -142,6 +166,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (!options.invalid.empty()) return options;
   }
   options.cases.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (!ended) {
+    options.reordered =
+        Reordered(std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)),
+                  options.cases);
+  }
   return options;
 }
 

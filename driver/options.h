@@ -35,6 +35,10 @@ struct Options {
   std::vector<std::string> cases;  // the arguments after the options
   std::string unknown;   // the first argument that looked like an option and is none
   std::string invalid;   // the message of an option given a value it cannot take
+  // Where options follow the case name ("tevo SAMPLE --json") and moving
+  // them before it leaves one case name: that command line ("tevo --json
+  // SAMPLE"); otherwise empty. Nothing after "--" counts as an option.
+  std::string reordered;
 };
 
 struct OptionRow {

@@ -34,12 +34,13 @@ constexpr Kind Kinds[] = {
 };
 
 template <typename Net>
-std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath) {
+std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath,
+                  const RunStamp& stamp) {
   switch (content) {
-    case ResultFiles::Content::Json: return JsonResults(net, inputPath);
-    case ResultFiles::Content::Buses: return BusesCsv(net);
-    case ResultFiles::Content::Links: return LinksCsv(net);
-    case ResultFiles::Content::Picture: return SvgPicture(net);
+    case ResultFiles::Content::Json: return JsonResults(net, inputPath, stamp);
+    case ResultFiles::Content::Buses: return BusesCsv(net, stamp.id);
+    case ResultFiles::Content::Links: return LinksCsv(net, stamp.id);
+    case ResultFiles::Content::Picture: return SvgPicture(net, stamp);
     case ResultFiles::Content::Generators: break;  // full cases only
   }
   return {};
@@ -137,13 +138,13 @@ void ResultFiles::WriteEach(Console& console, const std::function<std::string(st
 }
 
 void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
-                        const InputFile& input) const {
-  Write(console, [&](Content content) { return Bytes(content, net, inputPath); }, input);
+                        const InputFile& input, const RunStamp& stamp) const {
+  Write(console, [&](Content content) { return Bytes(content, net, inputPath, stamp); }, input);
 }
 
 void ResultFiles::Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
-                        const InputFile& input) const {
-  Write(console, [&](Content content) { return Bytes(content, net, inputPath); }, input);
+                        const InputFile& input, const RunStamp& stamp) const {
+  Write(console, [&](Content content) { return Bytes(content, net, inputPath, stamp); }, input);
 }
 
 }  // namespace tevo

@@ -16,6 +16,7 @@
 #include "network/network.h"
 #include "platform/case_files.h"
 #include "platform/console.h"
+#include "report/run_stamp.h"
 
 namespace tevo {
 
@@ -38,12 +39,14 @@ class ResultFiles {
   // cannot be formed whole, a file cannot be created or is the input.
   void Check(Console& console, const InputFile& input) const;
 
-  // After the report: writes every file, of either set of tables; a failed
-  // write stops the run with a worded message.
+  // After the report: writes every file, of either set of tables, each
+  // with the run's stamp, and then replaces the earlier ones in the order of
+  // the files (JSON, buses, links, picture); a failed write stops the run
+  // with a worded message.
   void Write(Console& console, const Network& net, std::string_view inputPath,
-             const InputFile& input) const;
+             const InputFile& input, const RunStamp& stamp) const;
   void Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
-             const InputFile& input) const;
+             const InputFile& input, const RunStamp& stamp) const;
   // The same for any results: bytes gives each file's content.
   void Write(Console& console, const std::function<std::string(Content)>& bytes,
              const InputFile& input) const;

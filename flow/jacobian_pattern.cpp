@@ -1,6 +1,9 @@
 #include "flow/jacobian_pattern.h"
 
+#include <amd.h>
+
 #include <cstddef>
+#include <new>
 
 namespace tevo::flow {
 
@@ -45,6 +48,21 @@ JacobianPattern FindJacobianPattern(const grid::AdmittanceMatrix& ybus,
   for (std::size_t k = 0; k < n; ++k) {
     if (J.angleIndex[k] >= 0) fill(k, J.pAngle, J.qAngle);
     if (J.magnitudeIndex[k] >= 0) fill(k, J.pMagnitude, J.qMagnitude);
+  }
+
+  // The ordering found on the buses' graph rather than on the Jacobian's:
+  // a graph of half the size, and each bus's two unknowns kept side by side.
+  std::vector<int> busOrder(n);
+  if (n > 0) {
+    const int status = amd_order(ybus.size, ybus.columnStart.data(), ybus.row.data(), busOrder.data(),
+                                 nullptr, nullptr);
+    if (status == AMD_OUT_OF_MEMORY) throw std::bad_alloc();
+  }
+  J.eliminationOrder.reserve(static_cast<std::size_t>(J.size));
+  for (const int bus : busOrder) {
+    const std::size_t k = static_cast<std::size_t>(bus);
+    if (J.angleIndex[k] >= 0) J.eliminationOrder.push_back(J.angleIndex[k]);
+    if (J.magnitudeIndex[k] >= 0) J.eliminationOrder.push_back(J.magnitudeIndex[k]);
   }
   return J;
 }

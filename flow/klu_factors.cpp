@@ -41,14 +41,16 @@ struct KluAnalysis::Symbolic {
   }
 };
 
-KluAnalysis::KluAnalysis(int size, std::vector<int>& columnStart, std::vector<int>& row)
+KluAnalysis::KluAnalysis(int size, std::vector<int>& columnStart, std::vector<int>& row,
+                         std::vector<int>& order)
     : symbolic_(std::make_unique<Symbolic>()),
       size_(size),
       columnStart_(columnStart.data()),
       row_(row.data()) {
   Defaults(symbolic_->common);
   if (size_ == 0) return;
-  symbolic_->symbolic = klu_analyze(size_, columnStart_, row_, &symbolic_->common);
+  symbolic_->symbolic =
+      klu_analyze_given(size_, columnStart_, row_, order.data(), order.data(), &symbolic_->common);
   CheckMemory(symbolic_->common);
 }
 
@@ -70,8 +72,9 @@ struct KluFactors::Klu {
   }
 };
 
-KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row)
-    : own_(std::make_unique<KluAnalysis>(size, columnStart, row)),
+KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
+                       std::vector<int>& order)
+    : own_(std::make_unique<KluAnalysis>(size, columnStart, row, order)),
       analysis_(*own_),
       klu_(std::make_unique<Klu>()) {
   Defaults(klu_->common);

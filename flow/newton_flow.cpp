@@ -108,7 +108,7 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
 NewtonSystem::NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind)
     : kind_(kind.begin(), kind.end()),
       pattern_(FindJacobianPattern(ybus, kind)),
-      analysis_(pattern_.size, pattern_.columnStart, pattern_.row) {}
+      analysis_(pattern_.size, pattern_.columnStart, pattern_.row, pattern_.eliminationOrder) {}
 
 bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
   return std::equal(kind.begin(), kind.end(), kind_.begin(), kind_.end());

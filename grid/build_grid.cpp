@@ -132,6 +132,7 @@ Grid BuildGrid(const SourceCase& source) {
     gen.row = g.row;
     gen.line = g.line;
     gen.bus = at(g.bus);
+    gen.busNumber = g.bus;
     gen.pg = g.pg / base;
     gen.qg = g.qg / base;
     gen.qmax = g.qmax / base;

@@ -31,6 +31,7 @@ struct GridGenerator {
   int row = 0;       // 1-based row of the file's generator table (or bus card)
   int line = 0;
   int bus = 0;       // index into Grid::buses
+  long long busNumber = 0;  // the file's bus number (also of an isolated bus)
   double pg = 0, qg = 0;
   double qmax = 0, qmin = 0;  // may be infinite
   double pmax = 0, pmin = 0;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "casefile/case_file_error.h"
+#include "gridreport/text_table.h"
 #include "report/shortest_number.h"
 #include "report/utf8_text.h"
 
@@ -24,8 +25,10 @@ constexpr std::string_view CsvHeader =
     "max_loading_row,voltage_violations,rating_violations";
 // The version of the JSON layouts; it changes when their keys do.
 constexpr std::string_view JsonFormat = "1";
-// The report lists this many outages by loading and by voltage.
+// The report lists this many outages by loading and by voltage, under a
+// banner as wide as the report's own.
 constexpr std::size_t WorstListed = 10;
+constexpr std::size_t BannerWidth = 80;
 
 const char* KindName(OutageKind kind) { return kind == OutageKind::Branch ? "branch" : "generator"; }
 const char* Flag(bool value) { return value ? "true" : "false"; }
@@ -107,24 +110,6 @@ Counts Count(const std::vector<OutageRow>& rows) {
   return c;
 }
 
-std::string Outage(const OutageRow& row) {
-  return std::string(KindName(row.outage.kind)) + " " + std::to_string(row.outage.row) +
-         (row.outage.kind == OutageKind::Branch
-              ? " (" + std::to_string(row.from) + "-" + std::to_string(row.to) + ")"
-              : " (bus " + std::to_string(row.from) + ")");
-}
-
-std::string Formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // The positions of the solved rows that have the value, the worst first
 // (ties in list order), at most WorstListed of them.
 template <typename Worse, typename Has>
@@ -136,10 +121,6 @@ std::vector<std::size_t> Worst(const std::vector<OutageRow>& rows, Worse worse, 
   std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) { return worse(rows[a], rows[b]); });
   if (at.size() > WorstListed) at.resize(WorstListed);
   return at;
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // The text of a member that must be there, as the merge reads it.
@@ -223,37 +204,59 @@ std::string ContingencyJson(const std::vector<OutageRow>& rows, const StudyHeadi
   return out;
 }
 
-std::string ContingencySummary(const std::vector<OutageRow>& rows, std::string_view lineEnd) {
+std::string ContingencySummary(const std::vector<OutageRow>& rows) {
   const Counts c = Count(rows);
-  const std::string end(lineEnd);
-  std::string out = end + "N-1 CONTINGENCIES" + end + end;
-  out += "  " + Plural(rows.size(), "outage", "outages") + ": " + std::to_string(c.solved) + " solved, " +
-         std::to_string(c.islanding) + " islanding (not solved), " + std::to_string(c.notConverged) +
-         " not converged" + end;
-  out += "  " + Plural(c.any, "solved outage", "solved outages") + " with violations: " +
-         std::to_string(c.voltage) + " of voltage limits, " + std::to_string(c.rating) +
-         " of branch ratings" + end;
-
-  const auto list = [&](const std::vector<std::size_t>& worst, const char* title, const char* columns,
-                        const auto& value) {
-    out += end + "  " + title + end;
-    out += worst.empty() ? "    none" + end : "    outage                          " + std::string(columns) + end;
-    for (const std::size_t i : worst) {
-      std::string line = "    " + Outage(rows[i]);
-      line.resize(std::max<std::size_t>(line.size() + 1, 34), ' ');
-      out += line + value(rows[i]) + end;
+  std::string out = "\n" + std::string(BannerWidth, '=') + "\n  N-1 contingencies\n" +
+                    std::string(BannerWidth, '=') + "\n\n";
+  const std::pair<const char*, std::size_t> counts[] = {
+      {"Outages", rows.size()},
+      {"Solved", c.solved},
+      {"Islanding (not solved)", c.islanding},
+      {"Not converged", c.notConverged},
+      {"With voltages outside VMIN..VMAX", c.voltage},
+      {"With branches over RATE_A", c.rating}};
+  std::size_t width = 0, digits = 0;
+  for (const auto& [label, count] : counts) {
+    width = std::max(width, std::string_view(label).size());
+    digits = std::max(digits, std::to_string(count).size());
+  }
+  for (const auto& [label, count] : counts) {
+    const std::string number = std::to_string(count);
+    out += "  " + std::string(label) + std::string(width + 2 - std::string_view(label).size(), ' ') +
+           std::string(digits - number.size(), ' ') + number + "\n";
+  }
+  // The ten worst of the solved outages by a value, in a table of the
+  // outage, its buses and that value at its bus or branch.
+  const auto worst = [&](const char* title, const std::vector<std::size_t>& at, TextColumn value,
+                         TextColumn where, const auto& cells) {
+    out += "\n  " + std::string(title) + "\n\n";
+    if (at.empty()) {
+      out += "  none\n";
+      return;
     }
+    std::vector<std::vector<std::string>> lines;
+    for (const std::size_t i : at) {
+      const OutageRow& r = rows[i];
+      const bool branch = r.outage.kind == OutageKind::Branch;
+      std::vector<std::string> line{std::string(KindName(r.outage.kind)) + " " + std::to_string(r.outage.row),
+                                    std::to_string(r.from), branch ? std::to_string(r.to) : "-"};
+      for (std::string& cell : cells(r)) line.push_back(std::move(cell));
+      lines.push_back(std::move(line));
+    }
+    AppendTable(RowsTable({{"Outage", "", true}, {"From", "bus"}, {"To", "bus"}, value, where}, lines), out);
   };
-  list(Worst(rows, [](const OutageRow& a, const OutageRow& b) { return a.maxLoading > b.maxLoading; },
-             [](const OutageRow& r) { return std::isfinite(r.maxLoading); }),
-       "Highest loading (% of RATE_A)", "loading %  branch", [](const OutageRow& r) {
-         return Padded(Formatted("%.2f", r.maxLoading), 9) + "  " + Padded(std::to_string(r.maxLoadingRow), 6);
-       });
-  list(Worst(rows, [](const OutageRow& a, const OutageRow& b) { return a.minVm < b.minVm; },
-             [](const OutageRow&) { return true; }),
-       "Lowest voltage", " |V| p.u.      bus", [](const OutageRow& r) {
-         return Padded(Formatted("%.5f", r.minVm), 9) + "  " + Padded(std::to_string(r.minVmBus), 7);
-       });
+  worst("Highest loading, the ten worst outages",
+        Worst(rows, [](const OutageRow& a, const OutageRow& b) { return a.maxLoading > b.maxLoading; },
+              [](const OutageRow& r) { return std::isfinite(r.maxLoading); }),
+        {"Loading", "(%)"}, {"Branch", "row"}, [](const OutageRow& r) {
+          return std::vector<std::string>{Fixed(r.maxLoading, 2), std::to_string(r.maxLoadingRow)};
+        });
+  worst("Lowest |V|, the ten worst outages",
+        Worst(rows, [](const OutageRow& a, const OutageRow& b) { return a.minVm < b.minVm; },
+              [](const OutageRow&) { return true; }),
+        {"|V|", "(p.u.)"}, {"At", "bus"}, [](const OutageRow& r) {
+          return std::vector<std::string>{Fixed(r.minVm, 4), std::to_string(r.minVmBus)};
+        });
   return out;
 }
 

@@ -27,8 +27,8 @@ struct StudyHeading {
 std::string ContingencyJson(const std::vector<flow::OutageRow>& rows, const StudyHeading& heading);
 
 // The report's closing section: the counts, then the ten outages of the
-// highest loading and of the lowest voltage, lines ended by lineEnd.
-std::string ContingencySummary(const std::vector<flow::OutageRow>& rows, std::string_view lineEnd);
+// highest loading and of the lowest voltage, as the report's tables are.
+std::string ContingencySummary(const std::vector<flow::OutageRow>& rows);
 
 // One slice of a study as a shard run writes it: which slice of which
 // study, and its rows.

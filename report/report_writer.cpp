@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "console/console_routines.h"
 #include "network/settings.h"
@@ -68,6 +69,14 @@ void InputLinks(const Net& net, ReportTarget& out, int numberWidth) {
   }
 }
 
+// "The largest mismatch is  3.2000000000E-12 p.u. at bus 17".
+std::string LargestMismatchText(const LargeNetwork& net) {
+  std::string text = "The largest mismatch is";
+  text.append(ExponentForm(net.LargestMismatch, NormWidth)).append(" p.u. at bus ");
+  text.append(IntegerForm(net.LargestMismatchBus, 0));
+  return text;
+}
+
 template <typename Net>
 void Convergence(const Net& net, ReportTarget& out) {
   out.LineEnd();
@@ -82,6 +91,11 @@ void Convergence(const Net& net, ReportTarget& out) {
   std::string text = "The Converge norm is ";
   text.append(ExponentForm(net.ConvergeNorm, NormWidth));
   Line(out, text);
+  // The large tables' solution also bounds the largest mismatch; the pages
+  // shown before the first step have none.
+  if constexpr (std::is_same_v<Net, LargeNetwork>) {
+    if (net.LargestMismatchBus > 0) Line(out, LargestMismatchText(net));
+  }
   out.LineEnd();
 }
 
@@ -118,16 +132,30 @@ void BusResults(const Net& net, ReportTarget& out, int numberWidth) {
   out.LineEnd();
 }
 
+// The field of the names of the flows rows: 10 within the fixed tables'
+// counts; beyond them, where the numbers are widened, one wider than the
+// longest name too, so that no name runs into the bus number before it.
+template <typename Net>
+int FlowNameWidth(const Net& net) {
+  int width = 10;
+  if (net.NBus <= MaxBus && net.NLink <= MaxLink) return width;
+  for (int k = 1; k <= net.NLink; ++k) {
+    width = std::max(width, static_cast<int>(net.LinkName[k].size()) + 1);
+  }
+  return width;
+}
+
 template <typename Net>
 void LinkFlows(const Net& net, ReportTarget& out, int numberWidth) {
   Line(out, "   LINKS                        FLOWS                        ");
   Line(out, "      i  j           Pij(Ws)   Qij(VARs)  Pji(Ws)   Qji(VARs)    MVA");
+  const int nameWidth = FlowNameWidth(net);
   for (int k = 1; k <= net.NLink; ++k) {
     std::string text = " ";
     text.append(IntegerForm(k, numberWidth));
     text.append(IntegerForm(net.LinkFrom[k], numberWidth));
     text.append(IntegerForm(net.LinkTo[k], numberWidth));
-    text.append(StringForm(net.LinkName[k], 10));
+    text.append(StringForm(net.LinkName[k], nameWidth));
     out.Write(text);
     const LinkFlowRecord& flow = net.LinkFlow[k];
     RowValue(out, flow.Sij.re);

@@ -36,8 +36,9 @@ double CurrentAngle(const Net& net, int k) {
 // and leaving it at its second.
 double LinkMva(const LinkFlowRecord& flow);
 
-// A cell: an integer, a text (valid UTF-8) or a real, which may be not finite.
-using ResultCell = std::variant<long long, std::string, double>;
+// A cell: none (null in the JSON, an empty field in the CSV), an integer, a
+// text (valid UTF-8) or a real, which may be not finite.
+using ResultCell = std::variant<std::monostate, long long, std::string, double>;
 
 // The rows are made one at a time as they are written, so that a large case
 // never holds a second copy of its tables. A table reads the network it was

@@ -32,7 +32,7 @@ struct Case118 : ScratchDir {
 
 // The report from its study's summary on.
 std::string Summary(const std::string& report) {
-  const std::size_t at = report.find("N-1 CONTINGENCIES");
+  const std::size_t at = report.find("N-1 contingencies");
   return at == std::string::npos ? std::string() : report.substr(at);
 }
 
@@ -100,11 +100,20 @@ TEST(Contingencies, Case118AgreesWithTheReferenceInEveryFile) {
   EXPECT_EQ(json["summary"]["solved"], 177);
 
   const std::string summary = Summary(dir.Read("CASE118.SOL"));
-  EXPECT_NE(summary.find("186 outages: 177 solved, 9 islanding (not solved), 0 not converged"),
+  EXPECT_NE(summary.find("  Outages                           186\n"
+                         "  Solved                            177\n"
+                         "  Islanding (not solved)              9\n"
+                         "  Not converged                       0\n"
+                         "  With voltages outside VMIN..VMAX   10\n"
+                         "  With branches over RATE_A           0\n"),
             std::string::npos)
       << summary;
   // The lowest voltage of all: branch 16 out leaves bus 13 at 0.902 p.u.
-  EXPECT_NE(summary.find("    branch 16 (11-13)               0.90213       13"), std::string::npos)
+  EXPECT_NE(summary.find("  Outage      From   To     |V|   At\n"
+                         "               bus  bus  (p.u.)  bus\n"
+                         "  ----------  ----  ---  ------  ---\n"
+                         "  branch 16     11   13  0.9021   13\n"),
+            std::string::npos)
       << summary;
 }
 

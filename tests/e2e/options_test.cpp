@@ -123,12 +123,19 @@ TEST(Options, DoubleDashLetsACaseNameStartWithADash) {
 
 TEST(Options, ACaseCountOtherThanOneAfterTheOptionsShowsTheUsageScreen) {
   ScratchDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--"}, {"a", "-q"}, {"--", "a", "b"}}) {
-    const RunResult run = RunTevo(args, dir.Path());
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"--"}, ""},
+      {{"a", "-q"}, "Options come before the case name: tevo -q a\n"},
+      {{"--", "a", "b"}, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunTevo(c.args, dir.Path());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, UsageScreen(""));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
   }
   EXPECT_TRUE(dir.List().empty());
 }

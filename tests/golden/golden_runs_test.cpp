@@ -47,6 +47,9 @@ struct GoldenCase {
   fs::path input;     // the input file; empty for an edit of the sample or a generated network
   const SampleEdit* edit = nullptr;
   std::uint64_t seed = 0;
+  // A full case: the case file's name (the run's argument) and the options.
+  std::string caseFile;
+  std::vector<std::string> options;
 
   fs::path GoldenDir() const { return GoldenRoot() / group / name; }
   std::string InputBytes() const {
@@ -67,19 +70,31 @@ std::vector<GoldenCase> AllCases() {
   std::sort(groups.begin(), groups.end());
   for (const auto& group : groups) {
     for (const auto& file : CaseFiles(group)) {
-      cases.push_back({group.filename().string(), file.stem().string(), file});
+      cases.push_back({group.filename().string(), file.stem().string(), file, nullptr, 0, {}, {}});
     }
   }
   for (const SampleEdit& edit : SampleEdits()) {
-    cases.push_back({"input", std::string(edit.name), {}, &edit});
+    cases.push_back({"input", std::string(edit.name), {}, &edit, 0, {}, {}});
   }
   for (const auto& file : CaseFiles(TEVO_EXAMPLES)) {
-    cases.push_back({"examples", file.stem().string(), file});
+    cases.push_back({"examples", file.stem().string(), file, nullptr, 0, {}, {}});
+  }
+  // Full cases: standard case files solved whole, their reports and the
+  // files of other tools.
+  const fs::path full = data / "full";
+  const std::pair<const char*, std::vector<std::string>> fullRuns[] = {
+      {"case9.m", {"--json", "--csv", "--svg"}},
+      {"case14.m", {"--q-limits", "--json"}},
+      {"case33bw.m", {"--flat-start"}},
+      {"case_RTS_GMLC.m", {"--q-limits"}},
+  };
+  for (const auto& [file, options] : fullRuns) {
+    cases.push_back({"full", fs::path(file).stem().string(), full / file, nullptr, 0, file, options});
   }
   for (std::uint64_t seed = 1; seed <= GeneratedCount; ++seed) {
     std::string name = "R";  // appended, not "R" + ...: GCC 12 warns falsely at -O3
     name += std::to_string(seed);
-    cases.push_back({GeneratedGroup, name, {}, nullptr, seed});
+    cases.push_back({GeneratedGroup, name, {}, nullptr, seed, {}, {}});
   }
   return cases;
 }
@@ -92,11 +107,13 @@ struct Outcome {
 
 Outcome RunCase(const GoldenCase& c) {
   ScratchDir dir;
-  const std::string inputName = c.name + ".PRN";
+  const std::string inputName = c.caseFile.empty() ? c.name + ".PRN" : c.caseFile;
   dir.Write(inputName, c.InputBytes());
   RunOptions options;
   options.program = TEVO_FIXED_CLOCK_BINARY;
-  const RunResult run = RunTevo({c.name}, dir.Path(), options);
+  std::vector<std::string> args = c.options;
+  args.push_back(c.caseFile.empty() ? c.name : c.caseFile);
+  const RunResult run = RunTevo(args, dir.Path(), options);
   Outcome outcome;
   outcome.files = {{ExitFile, std::to_string(run.exitCode) + "\n"}, {OutFile, run.out}, {ErrFile, run.err}};
   for (const auto& name : dir.List()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "network/angles.h"
+#include "network/large_network.h"
 #include "network/settings.h"
 #include "support/memory_device.h"
 #include "support/text_lines.h"
@@ -284,6 +286,40 @@ TEST(WriteReport, ValuesTooLongForTheirFieldsAreWrittenWhole) {
   EXPECT_EQ(lines[9], "    1               Link_1   0.00025000   0.20000  0.020000");
   EXPECT_EQ(lines[21],
             "   4      Bus_4   0.99412    48.916   0.98995    4.1961 -0.000012346  -0.70000");
+}
+
+// Beyond the fixed tables (here 60 buses) the flows rows' names take a field
+// one wider than the longest, so that none runs into the bus number before
+// it; a name of 10 characters ran into it in the field of 10.
+TEST(WriteReport, WidenedFlowsRowsKeepABlankBeforeEveryName) {
+  LargeNetwork net;
+  net.NBus = 60;
+  net.NLink = 3;
+  net.AllocateTables();
+  net.ProblemName = "Wide";
+  const char* names[] = {"Link_00001", "L2", "A_Link_Of_20_Letters"};
+  for (int k = 1; k <= 3; ++k) {
+    net.LinkName[k] = names[k - 1];
+    net.LinkFrom[k] = k;
+    net.LinkTo[k] = 57 + k;
+  }
+  testing::MemoryDevice device;
+  Console console(device);
+  ReportText text(console);
+  WriteReport(net, text, false, "WIDE.PRN", March7);
+  const auto lines = SplitCrLf(text.Text());
+  const std::string blanks(9, ' ');
+  const std::vector<std::string> rows = {
+      "   1  1 58" + blanks + "  Link_00001",
+      "   2  2 59" + blanks + "          L2",
+      "   3  3 60 A_Link_Of_20_Letters",
+  };
+  for (const std::string& row : rows) {
+    const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind(row + "         0 ", 0) == 0;
+    });
+    EXPECT_TRUE(found) << row;
+  }
 }
 
 // The bus and link numbers keep their three columns within the fixed tables'

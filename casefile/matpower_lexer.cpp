@@ -1,0 +1,194 @@
+#include "casefile/matpower_lexer.h"
+
+#include <array>
+#include <charconv>
+
+#include <cstdlib>
+#include <limits>
+
+#include "casefile/case_file_error.h"
+
+namespace tevo::casefile {
+
+namespace {
+
+// What each byte is to the lexer, looked up once per byte: the word loop
+// runs over every byte of the file's matrices.
+enum CharClass : unsigned char { Other = 0, Mark = 1, Blank = 2, LineEnd = 4, Dot = 8 };
+
+constexpr std::array<unsigned char, 256> MakeClasses() {
+  std::array<unsigned char, 256> classes{};
+  for (const char c : std::string_view("[]{}()=,;'\"%")) classes[static_cast<unsigned char>(c)] = Mark;
+  for (const char c : std::string_view(" \t\f\v")) classes[static_cast<unsigned char>(c)] = Blank;
+  classes['\n'] = classes['\r'] = LineEnd;
+  classes['.'] = Dot;
+  return classes;
+}
+constexpr std::array<unsigned char, 256> Classes = MakeClasses();
+
+unsigned char ClassOf(char c) { return Classes[static_cast<unsigned char>(c)]; }
+bool IsMark(char c) { return ClassOf(c) == Mark; }
+bool IsBlank(char c) { return ClassOf(c) == Blank; }
+bool IsLineEnd(char c) { return ClassOf(c) == LineEnd; }
+
+// "..." at the front of text.
+bool IsContinuation(std::string_view text, std::size_t at) {
+  return text[at] == '.' && at + 2 < text.size() && text[at + 1] == '.' && text[at + 2] == '.';
+}
+
+}  // namespace
+
+Token Lexer::Next() {
+  for (;;) {
+    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size()) return {TokenKind::End, "", line_};
+    const char c = text_[pos_];
+    if (IsLineEnd(c)) {
+      const int line = line_;
+      EndLine();
+      return {TokenKind::LineEnd, "", line};
+    }
+    if (c == '%') {
+      SkipComment();
+      continue;
+    }
+    if (IsContinuation(text_, pos_)) {
+      // A continuation: the rest of the line is a comment, and the line
+      // end does not end anything.
+      while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+      if (pos_ < text_.size()) EndLine();
+      continue;
+    }
+    if (c == '"' || (c == '\'' && QuoteStartsText())) return ReadText(c);
+    if (IsMark(c)) {
+      ++pos_;
+      return {TokenKind::Mark, std::string(1, c), line_};
+    }
+    const std::size_t start = pos_;
+    // A word ends at a blank, a line end, a mark or "...".
+    while (pos_ < text_.size()) {
+      const unsigned char k = ClassOf(text_[pos_]);
+      if (k == Other || (k == Dot && !IsContinuation(text_, pos_))) {
+        ++pos_;
+      } else {
+        break;
+      }
+    }
+    return {TokenKind::Word, std::string(text_.substr(start, pos_ - start)), line_};
+  }
+}
+
+void Lexer::EndLine() {
+  if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+  ++pos_;
+  ++line_;
+  lineStart_ = pos_;
+}
+
+// The trimmed text of the line that starts at from.
+std::string_view Lexer::TrimmedLine(std::size_t from) const {
+  std::size_t end = from;
+  while (end < text_.size() && !IsLineEnd(text_[end])) ++end;
+  std::size_t first = from;
+  while (first < end && IsBlank(text_[first])) ++first;
+  std::size_t last = end;
+  while (last > first && IsBlank(text_[last - 1])) --last;
+  return text_.substr(first, last - first);
+}
+
+// "%" to the end of the line; a line that is only "%{" opens a block
+// comment that a line of only "%}" closes.
+void Lexer::SkipComment() {
+  const bool alone = TrimmedLine(lineStart_) == "%{";
+  while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+  if (!alone) return;
+  const int opened = line_;
+  while (pos_ < text_.size()) {
+    EndLine();
+    if (TrimmedLine(lineStart_) == "%}") {
+      while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+      return;
+    }
+    while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+  }
+  Refuse(source_, opened, "the block comment opened here is not closed by a line \"%}\".");
+}
+
+// A quote starts a text unless it follows a name, a number or a closing
+// bracket directly (then it transposes).
+bool Lexer::QuoteStartsText() const {
+  if (pos_ == lineStart_) return true;
+  const char before = text_[pos_ - 1];
+  return IsBlank(before) || before == '=' || before == '[' || before == '{' ||
+         before == '(' || before == ',' || before == ';';
+}
+
+Token Lexer::ReadText(char quote) {
+  const int line = line_;
+  std::string value;
+  ++pos_;
+  for (;;) {
+    if (pos_ >= text_.size() || IsLineEnd(text_[pos_])) {
+      Refuse(source_, line, "the text in quotes that starts here is not closed on its line.");
+    }
+    if (text_[pos_] == quote) {
+      if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
+        value.push_back(quote);
+        pos_ += 2;
+        continue;
+      }
+      ++pos_;
+      return {TokenKind::Text, value, line};
+    }
+    value.push_back(text_[pos_++]);
+  }
+}
+
+std::optional<double> MatrixNumber(std::string_view word) {
+  bool negative = false;
+  std::string_view body = word;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (body == "Inf" || body == "inf") {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  if (body == "NaN" || body == "nan") return std::numeric_limits<double>::quiet_NaN();
+  const auto digit = [&](std::size_t at) { return at < body.size() && body[at] >= '0' && body[at] <= '9'; };
+  std::size_t digits = 0;
+  std::size_t j = 0;
+  while (digit(j)) ++j, ++digits;
+  if (j < body.size() && body[j] == '.') {
+    ++j;
+    while (digit(j)) ++j, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  bool fortranExponent = false;
+  if (j < body.size() && (body[j] == 'e' || body[j] == 'E' || body[j] == 'd' || body[j] == 'D')) {
+    fortranExponent = body[j] == 'd' || body[j] == 'D';
+    std::size_t k = j + 1;
+    if (k < body.size() && (body[k] == '+' || body[k] == '-')) ++k;
+    const std::size_t expDigits = k;
+    while (digit(k)) ++k;
+    if (k == expDigits) return std::nullopt;
+    j = k;
+  }
+  if (j != body.size()) return std::nullopt;
+  // from_chars reads the file's bytes in place; a D exponent, or a value
+  // beyond the doubles, goes through strtod, so that it still reads (as an
+  // infinity, or as zero or a subnormal) and is judged by its use.
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (fortranExponent || error != std::errc() || end != body.data() + body.size()) {
+    std::string plain(body);
+    for (char& c : plain) {
+      if (c == 'd' || c == 'D') c = 'e';
+    }
+    value = std::strtod(plain.c_str(), nullptr);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace tevo::casefile

@@ -1,0 +1,48 @@
+// The tokens of a version-2 case file: words (numbers, names such as
+// mpc.bus, keywords, and operators written without blanks, as in Vbase^2),
+// texts in quotes, marks (brackets, separators, "=" and a transposing
+// quote) and line ends. Comments, "%{ ... %}" blocks and "..." continuations
+// are taken out here.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tevo::casefile {
+
+enum class TokenKind { Word, Text, Mark, LineEnd, End };
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  std::string text;
+  int line = 0;
+};
+
+class Lexer {
+ public:
+  Lexer(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+
+  Token Next();
+
+ private:
+  void EndLine();
+  std::string_view TrimmedLine(std::size_t from) const;
+  void SkipComment();
+  bool QuoteStartsText() const;
+  Token ReadText(char quote);
+
+  std::string_view text_;
+  const std::string& source_;
+  std::size_t pos_ = 0;
+  std::size_t lineStart_ = 0;
+  int line_ = 1;
+};
+
+// A number as a matrix element: an optional sign, digits with an optional
+// point (or a point and digits), an optional exponent (e, E, d or D), or
+// Inf and NaN.
+std::optional<double> MatrixNumber(std::string_view word);
+
+}  // namespace tevo::casefile

@@ -1,0 +1,17 @@
+#include "gridreport/full_csv.h"
+
+#include "gridreport/full_tables.h"
+#include "gridreport/grid_results.h"
+#include "report/csv_results.h"
+
+namespace tevo::gridreport {
+
+FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution,
+                     std::string_view runId) {
+  const GridResults results = WorkOutResults(grid, solution);
+  const SolvedCase source{grid, solution, results};
+  return {CsvText(FullBusTable(source), runId), CsvText(FullLinkTable(source), runId),
+          CsvText(FullGeneratorTable(source), runId)};
+}
+
+}  // namespace tevo::gridreport
