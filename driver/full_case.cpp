@@ -169,7 +169,7 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   flow::ComputeResults(grid, ybus, solution);
   timings.EndStage("solve");
   const ContingencyRun contingencies(options, console, folder, reportName, input, grid, ybus, solution);
-  timings.EndStage("contingencies");
+  if (contingencies.Asked()) timings.EndStage("contingencies");
 
   // 6. The report, whole, then renamed over the old one.
   gridreport::FullReportHeading heading;
