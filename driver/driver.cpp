@@ -148,6 +148,10 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   InputText input(std::move(inputBytes), InputName);
   ReadNetwork(net, input, console);
   timings.EndStage("read");
+  if (options.contingencies || options.mergeContingencies) {
+    console.Warn("Warning: the contingency study applies to standard case files only; " + InputName +
+                 " is solved alone, as the .PRN format says.");
+  }
   if (options.qLimits || options.flatStart) {
     console.Warn("Warning: --q-limits and --flat-start apply to standard case files only; " +
                  InputName + " is solved as the .PRN format says.");
@@ -222,6 +226,10 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
     console.WriteErrorLine("Unknown option \"" + options.unknown + "\". Try \"tevo --help\".");
     return ExitUsage;
   }
+  if (!options.invalid.empty()) {
+    console.WriteErrorLine(options.invalid + " Try \"tevo --help\".");
+    return ExitUsage;
+  }
   if (options.version) {
     console.WriteLine(ProgramVersion);
     console.Flush();
@@ -230,16 +238,22 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
 
   // A quiet run of a case writes its screen nowhere; the usage screen is
   // still shown.
+  // A merge names the case, then the slices' files.
+  const bool oneCase =
+      options.cases.size() == 1 || (options.mergeContingencies && !options.cases.empty());
   std::optional<QuietDevice> quietDevice;
   std::optional<Console> quietConsole;
-  if (options.quiet && !options.help && options.cases.size() == 1) {
+  if (options.quiet && !options.help && oneCase) {
     quietDevice.emplace(console.Device());
     quietConsole.emplace(*quietDevice);
   }
   Console& screen = quietConsole ? *quietConsole : console;
   try {
-    if (!options.help && options.cases.size() == 1) {
+    if (!options.help && oneCase) {
       if (const std::optional<int> code = RunFullCase(options, screen, report, clock)) return *code;
+      if (options.mergeContingencies) {
+        throw RunStop("--merge-contingencies: " + options.cases[0] + " is not a standard case file.");
+      }
     }
     return options.large ? RunCase<LargeNetwork>(options, screen, report, clock)
                          : RunCase<Network>(options, screen, report, clock);

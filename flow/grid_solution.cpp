@@ -127,7 +127,11 @@ GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std
 
   for (;;) {
     const std::vector<Complex> sbus = Schedule(grid, solution.generators);
-    const FlowStatus status = SolveNewton({ybus, sbus, kind}, v, options.settings, observer);
+    const FlowProblem problem{ybus, sbus, kind};
+    const FlowStatus status =
+        options.system != nullptr && options.system->Fits(kind)
+            ? SolveNewton(problem, *options.system, v, options.settings, observer)
+            : SolveNewton(problem, v, options.settings, observer);
     solution.newtonSteps += status.iterations;
     solution.factorisations += status.factorisations;
     solution.mismatch = status.mismatch;

@@ -14,6 +14,9 @@ struct GridFlowOptions {
   bool flatStart = false;  // load buses at 1∠0 instead of the file's voltages
   bool qLimits = false;    // enforce the generators' reactive limits
   FlowSettings settings;
+  // A system analysed beforehand for the admittance pattern, used by each
+  // solve whose bus kinds it fits (the others analyse their own).
+  const NewtonSystem* system = nullptr;
 };
 
 enum class LimitSide { None, Min, Max };

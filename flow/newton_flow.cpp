@@ -1,10 +1,8 @@
 #include "flow/newton_flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-
-#include "flow/jacobian_pattern.h"
-#include "flow/klu_factors.h"
 
 namespace tevo::flow {
 
@@ -107,12 +105,30 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
 
 }  // namespace
 
+NewtonSystem::NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind)
+    : kind_(kind.begin(), kind.end()),
+      pattern_(FindJacobianPattern(ybus, kind)),
+      analysis_(pattern_.size, pattern_.columnStart, pattern_.row, pattern_.eliminationOrder) {}
+
+bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
+  return std::equal(kind.begin(), kind.end(), kind_.begin(), kind_.end());
+}
+
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
                        const FlowSettings& settings, FlowObserver* observer) {
-  JacobianPattern J = FindJacobianPattern(problem.ybus, problem.kind);
+  const NewtonSystem system(problem.ybus, problem.kind);
+  return SolveNewton(problem, system, v, settings, observer);
+}
+
+namespace {
+
+// A chord iteration goes on while each step at least halves the largest
+// mismatch; slower than that, Newton's own steps do better.
+constexpr double ChordContraction = 0.5;
+
+void Prepare(const JacobianPattern& J, const std::vector<Complex>& v, Workspace& w) {
   const std::size_t n = v.size();
   const std::size_t size = static_cast<std::size_t>(J.size);
-  Workspace w;
   w.vm.resize(n);
   w.va.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
@@ -126,8 +142,15 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
   w.mismatch.resize(size);
   w.step.resize(size);
   w.jacobian.assign(J.row.size(), 0.0);
-  KluFactors factors(J.size, J.columnStart, J.row, J.eliminationOrder);
+}
 
+// The iteration from v: solveStep sets each step from the mismatch (false
+// where the system cannot be solved), and a line search follows, or for a
+// chord iteration the full step alone.
+template <typename SolveStep>
+FlowStatus Iterate(const FlowProblem& problem, const JacobianPattern& J, std::vector<Complex>& v,
+                   const FlowSettings& settings, FlowObserver* observer, Workspace& w, bool chord,
+                   SolveStep solveStep) {
   FlowStatus status;
   double largest = 0.0;
   double norm = EvaluateMismatch(problem, J, v, w, largest);
@@ -145,24 +168,22 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
       status.outcome = FlowOutcome::IterationLimit;
       break;
     }
-    BuildJacobian(problem, J, v, w);
-    if (!factors.Factorise(w.jacobian)) {
+    if (!solveStep()) {
       status.outcome = FlowOutcome::Singular;
       break;
     }
-    for (std::size_t r = 0; r < size; ++r) w.step[r] = -w.mismatch[r];
-    factors.Solve(w.step);
     w.vmStart = w.vm;
     w.vaStart = w.va;
     // The full step is taken where it lowers the mismatch's norm, which
     // costs no evaluation beyond the one the next step needs anyway.
+    const double before = largest;
     double alpha = 1.0;
     for (int halving = 0;; ++halving) {
       TakeStep(J, w, alpha);
       SetVoltages(w, v);
       double trialLargest = 0.0;
       const double trial = EvaluateMismatch(problem, J, v, w, trialLargest);
-      if (trial < norm || halving == MaxHalvings || std::isnan(trialLargest)) {
+      if (trial < norm || halving == (chord ? 0 : MaxHalvings) || std::isnan(trialLargest)) {
         norm = trial;
         largest = trialLargest;
         break;
@@ -172,10 +193,54 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
     ++status.iterations;
     status.history.push_back(largest);
     if (observer != nullptr) observer->NewtonStep(status.iterations, largest);
+    if (chord && !(largest <= ChordContraction * before) && largest > settings.tolerance) {
+      status.outcome = FlowOutcome::IterationLimit;
+      break;
+    }
   }
   status.mismatch = largest;
+  return status;
+}
+
+}  // namespace
+
+FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
+                       std::vector<Complex>& v, const FlowSettings& settings,
+                       FlowObserver* observer) {
+  const JacobianPattern& J = system.Pattern();
+  Workspace w;
+  Prepare(J, v, w);
+  KluFactors factors(system.Analysis());
+  FlowStatus status = Iterate(problem, J, v, settings, observer, w, false, [&] {
+    BuildJacobian(problem, J, v, w);
+    if (!factors.Factorise(w.jacobian)) return false;
+    for (std::size_t r = 0; r < w.step.size(); ++r) w.step[r] = -w.mismatch[r];
+    factors.Solve(w.step);
+    return true;
+  });
   status.factorisations = factors.Factorisations();
   return status;
+}
+
+FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& J, FixedJacobian& fixed,
+                      std::vector<Complex>& v, const FlowSettings& settings) {
+  Workspace w;
+  Prepare(J, v, w);
+  return Iterate(problem, J, v, settings, nullptr, w, true, [&] {
+    for (std::size_t r = 0; r < w.step.size(); ++r) w.step[r] = -w.mismatch[r];
+    return fixed.Solve(w.step);
+  });
+}
+
+std::vector<double> JacobianAt(const FlowProblem& problem, const NewtonSystem& system,
+                               std::vector<Complex> v) {
+  const JacobianPattern& J = system.Pattern();
+  Workspace w;
+  Prepare(J, v, w);
+  double largest = 0.0;
+  EvaluateMismatch(problem, J, v, w, largest);
+  BuildJacobian(problem, J, v, w);
+  return w.jacobian;
 }
 
 }  // namespace tevo::flow

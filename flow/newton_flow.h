@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "flow/jacobian_pattern.h"
+#include "flow/klu_factors.h"
 #include "grid/admittance_matrix.h"
 #include "grid/grid.h"
 
@@ -46,9 +48,54 @@ struct FlowProblem {
   std::span<const BusKind> kind;   // per bus
 };
 
+// The Newton system of one admittance pattern and one set of bus kinds:
+// its Jacobian pattern and KLU's analysis of it, made once and then shared,
+// read-only, by the solves on it (of any thread), such as those of the
+// outages of a network whose admittance values change but not its pattern.
+class NewtonSystem {
+ public:
+  NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind);
+  NewtonSystem(const NewtonSystem&) = delete;
+  NewtonSystem& operator=(const NewtonSystem&) = delete;
+  // True where a solve with these bus kinds has this system.
+  bool Fits(std::span<const BusKind> kind) const;
+  const JacobianPattern& Pattern() const { return pattern_; }
+  const KluAnalysis& Analysis() const { return analysis_; }
+
+ private:
+  std::vector<BusKind> kind_;
+  JacobianPattern pattern_;
+  KluAnalysis analysis_;
+};
+
 // Solves from v (|V| and angles of the swing and generator buses held as
 // given) and leaves the last iterate in v.
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
                        const FlowSettings& settings, FlowObserver* observer = nullptr);
+// The same on a system made for the problem's admittance pattern and kinds.
+FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
+                       std::vector<Complex>& v, const FlowSettings& settings,
+                       FlowObserver* observer = nullptr);
+
+// The Jacobian's values at v, in the system's pattern.
+std::vector<double> JacobianAt(const FlowProblem& problem, const NewtonSystem& system,
+                               std::vector<Complex> v);
+
+// The solution of J x = b for one Jacobian held fixed over the steps of a
+// chord iteration.
+class FixedJacobian {
+ public:
+  virtual ~FixedJacobian() = default;
+  // b := x; false where it cannot be solved.
+  virtual bool Solve(std::vector<double>& b) = 0;
+};
+
+// The chord iteration: Newton's, but each step solved with one fixed
+// Jacobian and taken whole. It converges fast from a start near the
+// solution with the Jacobian of that start, such as an outage's from the
+// base case; it stops, not converged, at a step that does not at least
+// halve the largest mismatch, where Newton's own steps do better.
+FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& pattern,
+                      FixedJacobian& fixed, std::vector<Complex>& v, const FlowSettings& settings);
 
 }  // namespace tevo::flow

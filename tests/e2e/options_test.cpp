@@ -61,6 +61,16 @@ TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
               "      --q-limits   case files: hold generators within their reactive limits\n"
               "      --flat-start case files: start load buses at 1 p.u. and 0 degrees\n"
               "      --timings    the time of each stage on standard error\n"
+              "      --contingencies[=KINDS]\n"
+              "                   case files: the N-1 study, each branch (KINDS: "
+              "branches,generators) out in turn\n"
+              "      --contingency-list LIST\n"
+              "                   case files: the outages of a list file instead\n"
+              "      --jobs N     solve the outages on N threads (default: every core)\n"
+              "      --shard K/N  solve the K-th of N slices of the outages only\n"
+              "      --merge-contingencies\n"
+              "                   <filename> SHARD-FILES...: join the files of --shard into "
+              "the study's\n"
               "  --               ends the options (for a case name that starts with -)\n");
   }
   EXPECT_TRUE(dir.List().empty());
