@@ -39,8 +39,8 @@ class ContingencyRun {
   // The study's files, once the report is in place.
   void Write(Console& console, const InputFile& input) const;
   std::vector<std::string> Paths() const;
-  // The options asked for a study or a merge.
-  bool Asked() const { return files_.has_value(); }
+  // Whether outages were solved or slices merged.
+  bool Studied() const { return studied_; }
 
  private:
   std::vector<flow::OutageRow> Merge(const Options& options, Console& console,

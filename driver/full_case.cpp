@@ -168,8 +168,9 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
       flow::SolveFlow(grid, ybus, std::move(start), flowOptions, &progress);
   flow::ComputeResults(grid, ybus, solution);
   timings.EndStage("solve");
-  const ContingencyRun contingencies(options, console, folder, reportName, input, grid, ybus, solution);
-  if (contingencies.Asked()) timings.EndStage("contingencies");
+  const ContingencyRun contingencies(options, console, folder, reportName, input, grid, ybus,
+                                     solution);
+  if (contingencies.Studied()) timings.EndStage("contingencies");
 
   // 6. The report, whole, then renamed over the old one.
   gridreport::FullReportHeading heading;

@@ -2,7 +2,6 @@
 // worded stop with exit 1 that leaves no report behind, never a crash.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -114,11 +113,17 @@ TEST(Memory, EveryAddressSpaceLimitEndsInAReportOrAWordedStop) {
   dir.Write("CASE1.PRN", SampleText());
   int reports = 0;
   int stops = 0;
-  // Below the size of the program's own image, exec itself cannot map it
+  // Below the room its own image takes, exec itself cannot map the program
   // and the kernel ends the process with a signal before any of its code
-  // runs: the limits start above it.
-  const auto image = static_cast<int>(std::filesystem::file_size(TEVO_BINARY) / 1024);
-  const int first = std::max(3000, (image / 100 + 1) * 100);
+  // runs: the limits start where --version runs to its end, which depends
+  // on the build.
+  int first = 1000;
+  for (;; first += 100) {
+    RunOptions probe;
+    probe.shellPrefix = "ulimit -v " + std::to_string(first);
+    if (RunTevo({"--version"}, dir.Path(), probe).exitCode == 0) break;
+    ASSERT_LT(first, 100000) << "tevo --version never runs";
+  }
   for (int kib = first; kib <= first + 9000; kib += 100) {
     RunOptions options;
     options.shellPrefix = "ulimit -v " + std::to_string(kib);
