@@ -202,8 +202,11 @@ struct OutageStudy::Shared {
 // changes them and puts back what it changed, bit for bit.
 // A thread's own copies of the grid, its admittance matrix and the
 // scheduled injections: an outage changes them and puts back what it
-// changed, bit for bit. Its own factors of the base Jacobian, made alike on
-// every thread, and the Jacobian of each outage on them.
+// changed, bit for bit. Its own factors of the base Jacobian on the shared
+// analysis, made alike on every thread, and the Jacobian of each outage on
+// them. Newton's iteration, where it takes over, factorises on the thread's
+// own analysis of the same pattern: a full factorisation writes to its
+// analysis, so on the shared one the threads' would take turns.
 struct OutageStudy::Worker {
   explicit Worker(const OutageStudy& study)
       : grid(study.grid_),
@@ -211,7 +214,8 @@ struct OutageStudy::Worker {
         sbus(study.sbus_),
         kind(study.baseKind_),
         factors(study.shared_->system.Analysis()),
-        jacobian(factors, study.shared_->system.Pattern()) {
+        jacobian(factors, study.shared_->system.Pattern()),
+        newton(study.ybus_, study.baseKind_) {
     std::vector<double> values = study.baseJacobian_;
     factored = factors.Factorise(values);
   }
@@ -221,6 +225,7 @@ struct OutageStudy::Worker {
   std::vector<BusKind> kind;
   KluFactors factors;
   OutageJacobian jacobian;
+  NewtonSystem newton;
   bool factored = false;
   std::vector<Complex> v;
 };
@@ -318,7 +323,7 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   GridFlowOptions flowOptions;
   flowOptions.qLimits = options_.qLimits;
   flowOptions.settings = options_.settings;
-  flowOptions.system = &shared_->system;
+  flowOptions.system = &w.newton;
   // The chord iteration on the outage's Jacobian at the start, where the
   // bus kinds are the base case's (fixed set); Newton's iteration where it
   // gives up (from its last iterate, where that is nearer) or they are not,
