@@ -112,7 +112,8 @@ void ComputeBranchFlows(const Grid& grid, const std::vector<Complex>& v,
 }  // namespace
 
 GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std::vector<Complex> v,
-                       const GridFlowOptions& options, FlowObserver* observer) {
+                       const GridFlowOptions& options, FlowObserver* observer,
+                       NewtonAnalyses* analyses) {
   GridSolution solution;
   const std::size_t n = grid.buses.size();
   std::vector<BusKind> kind(n);
@@ -127,7 +128,7 @@ GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std
 
   for (;;) {
     const std::vector<Complex> sbus = Schedule(grid, solution.generators);
-    const FlowStatus status = SolveNewton({ybus, sbus, kind}, v, options.settings, observer);
+    const FlowStatus status = SolveNewton({ybus, sbus, kind}, v, options.settings, observer, analyses);
     solution.newtonSteps += status.iterations;
     solution.factorisations += status.factorisations;
     solution.mismatch = status.mismatch;

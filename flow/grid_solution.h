@@ -49,10 +49,11 @@ struct GridSolution {
 std::vector<Complex> StartVoltages(const grid::Grid& grid, bool flatStart);
 // the Newton solve from v, with the outer loop of reactive limits where
 // asked: the voltages, the bus kinds, the generators' outputs and the
-// convergence;
+// convergence (on the analyses kept in analyses, where given: see
+// NewtonAnalyses);
 GridSolution SolveFlow(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus,
                        std::vector<Complex> v, const GridFlowOptions& options,
-                       FlowObserver* observer = nullptr);
+                       FlowObserver* observer = nullptr, NewtonAnalyses* analyses = nullptr);
 // the results: the angles turned back where the swing moved, the bus
 // injections and the branch flows.
 void ComputeResults(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus,

@@ -80,6 +80,10 @@ bool KluFactors::Factorise(std::vector<double>& value) {
   return true;
 }
 
+void KluFactors::Restart() {
+  if (klu_->numeric != nullptr) klu_free_numeric(&klu_->numeric, &klu_->common);
+}
+
 void KluFactors::Solve(std::vector<double>& b) {
   if (size_ == 0) return;
   klu_solve(klu_->symbolic, klu_->numeric, size_, 1, b.data(), &klu_->common);

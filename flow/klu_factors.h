@@ -23,6 +23,9 @@ class KluFactors {
   bool Factorise(std::vector<double>& value);
   // b := the solution of J x = b.
   void Solve(std::vector<double>& b);
+  // Drops the numeric factors, so that the next Factorise is a full one on
+  // the kept analysis, as in a new object.
+  void Restart();
   int Factorisations() const { return factorisations_; }
 
  private:

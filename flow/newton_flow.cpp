@@ -1,5 +1,6 @@
 #include "flow/newton_flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -105,11 +106,70 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
   }
 }
 
+// A scenario loop with reactive limits meets a few sets of bus kinds; more
+// than this many are analysed again.
+constexpr std::size_t KeptAnalyses = 8;
+
 }  // namespace
 
+struct NewtonAnalyses::Analysis {
+  std::vector<BusKind> kind;
+  JacobianPattern J;
+  KluFactors factors;
+  Analysis(std::span<const BusKind> k, JacobianPattern pattern)
+      : kind(k.begin(), k.end()),
+        J(std::move(pattern)),
+        factors(J.size, J.columnStart, J.row, J.eliminationOrder) {}
+};
+
+NewtonAnalyses::NewtonAnalyses() = default;
+NewtonAnalyses::~NewtonAnalyses() = default;
+
+bool NewtonAnalyses::SamePattern(const grid::AdmittanceMatrix& ybus) const {
+  return ybus.columnStart == columnStart_ && ybus.row == row_;
+}
+
+std::unique_ptr<NewtonAnalyses::Analysis> NewtonAnalyses::Take(const grid::AdmittanceMatrix& ybus,
+                                                               std::span<const BusKind> kind) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!SamePattern(ybus)) {
+      kept_.clear();
+      columnStart_ = ybus.columnStart;
+      row_ = ybus.row;
+    }
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+      if (std::ranges::equal((*it)->kind, kind)) {
+        std::unique_ptr<Analysis> taken = std::move(*it);
+        kept_.erase(std::next(it).base());
+        taken->factors.Restart();
+        return taken;
+      }
+    }
+  }
+  ++made_;
+  return std::make_unique<Analysis>(kind, FindJacobianPattern(ybus, kind));
+}
+
+void NewtonAnalyses::Give(const grid::AdmittanceMatrix& ybus, std::unique_ptr<Analysis> analysis) {
+  const std::lock_guard lock(mutex_);
+  if (!SamePattern(ybus)) return;
+  if (kept_.size() == KeptAnalyses) kept_.erase(kept_.begin());
+  kept_.push_back(std::move(analysis));
+}
+
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
-                       const FlowSettings& settings, FlowObserver* observer) {
-  JacobianPattern J = FindJacobianPattern(problem.ybus, problem.kind);
+                       const FlowSettings& settings, FlowObserver* observer,
+                       NewtonAnalyses* analyses) {
+  // Without a caller's store, the analysis lives for this solve alone.
+  std::unique_ptr<NewtonAnalyses::Analysis> analysis =
+      analyses != nullptr
+          ? analyses->Take(problem.ybus, problem.kind)
+          : std::make_unique<NewtonAnalyses::Analysis>(problem.kind,
+                                                       FindJacobianPattern(problem.ybus, problem.kind));
+  const JacobianPattern& J = analysis->J;
+  KluFactors& factors = analysis->factors;
+  const int factorisedBefore = factors.Factorisations();
   const std::size_t n = v.size();
   const std::size_t size = static_cast<std::size_t>(J.size);
   Workspace w;
@@ -126,7 +186,6 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
   w.mismatch.resize(size);
   w.step.resize(size);
   w.jacobian.assign(J.row.size(), 0.0);
-  KluFactors factors(J.size, J.columnStart, J.row, J.eliminationOrder);
 
   FlowStatus status;
   double largest = 0.0;
@@ -174,7 +233,8 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
     if (observer != nullptr) observer->NewtonStep(status.iterations, largest);
   }
   status.mismatch = largest;
-  status.factorisations = factors.Factorisations();
+  status.factorisations = factors.Factorisations() - factorisedBefore;
+  if (analyses != nullptr) analyses->Give(problem.ybus, std::move(analysis));
   return status;
 }
 

@@ -5,6 +5,9 @@
 // to an observer.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -46,9 +49,42 @@ struct FlowProblem {
   std::span<const BusKind> kind;   // per bus
 };
 
+// The Jacobian's pattern and KLU's symbolic analysis of it, kept by a caller
+// that solves one case again and again (a scenario loop): each set of bus
+// kinds on one admittance pattern is analysed once. A solve on another
+// pattern drops what was kept. Solves on several threads may share one
+// store: each takes an analysis out for its time and puts it back after.
+// Every solve still begins with a full numeric factorisation, so it gives
+// the bits of a solve without a store.
+class NewtonAnalyses {
+ public:
+  struct Analysis;
+
+  NewtonAnalyses();
+  ~NewtonAnalyses();
+  NewtonAnalyses(const NewtonAnalyses&) = delete;
+  NewtonAnalyses& operator=(const NewtonAnalyses&) = delete;
+
+  // An analysis of the Jacobian of ybus and kind, kept or made now.
+  std::unique_ptr<Analysis> Take(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind);
+  // Keeps it for the next solve, unless the pattern changed meanwhile.
+  void Give(const grid::AdmittanceMatrix& ybus, std::unique_ptr<Analysis> analysis);
+  int Made() const { return made_; }  // analyses made so far
+
+ private:
+  bool SamePattern(const grid::AdmittanceMatrix& ybus) const;
+
+  std::mutex mutex_;
+  std::vector<int> columnStart_, row_;  // the admittance pattern of those kept
+  std::vector<std::unique_ptr<Analysis>> kept_;  // the latest last
+  std::atomic<int> made_ = 0;
+};
+
 // Solves from v (|V| and angles of the swing and generator buses held as
-// given) and leaves the last iterate in v.
+// given) and leaves the last iterate in v; with analyses, on the analysis
+// kept there for these bus kinds.
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
-                       const FlowSettings& settings, FlowObserver* observer = nullptr);
+                       const FlowSettings& settings, FlowObserver* observer = nullptr,
+                       NewtonAnalyses* analyses = nullptr);
 
 }  // namespace tevo::flow
