@@ -18,6 +18,7 @@ RUNS = [
     ("case33bw.m", {}),
     ("case118.m", {"q_limits": True, "flat_start": True}),
     ("case300.m", {"q_limits": True}),
+    ("case_ACTIVSg2000.m", {"q_limits": True}),
     ("case_RTS_GMLC.m", {}),
 ]
 OPTIONS = {"q_limits": "--q-limits", "flat_start": "--flat-start"}
@@ -44,7 +45,7 @@ def test_the_default_input_is_the_path_given_to_load(tmp_path, monkeypatch):
     assert (document["case"]["input"], document["case"]["name"]) == ("case9.m", "case9")
 
 
-@pytest.mark.parametrize("name, options", RUNS[:2] + RUNS[4:5])
+@pytest.mark.parametrize("name, options", RUNS[:2] + RUNS[4:5] + [("case1354pegase.m", {})])
 def test_the_tables_hold_the_files_values(name, options):
     result = tevo.solve(fixture(name), **options)
     document = json.loads(result.to_json())
@@ -58,7 +59,8 @@ def test_the_tables_hold_the_files_values(name, options):
             for column in frame.columns:
                 value, want = row[column], expected[column]
                 if want is None:
-                    assert value is None or math.isnan(value), (table, index, column)
+                    # null: a value the file does not give, or an infinite limit.
+                    assert value is None or not math.isfinite(value), (table, index, column)
                 else:
                     assert value == want, (table, index, column)
     assert result.iterations == document["solution"]["newton_steps"]

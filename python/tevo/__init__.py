@@ -215,7 +215,8 @@ class Result:
     It holds the case as it was solved: changing the Case afterwards leaves
     it as it is. The tables are pandas DataFrames whose columns are the keys
     of the JSON file (``tevo --json``), per unit on base_mva, angles in
-    degrees; NaN stands for the JSON's null.
+    degrees. The JSON's null is NaN where the file gives no value (an
+    unrated branch's rate_a) and inf or -inf for a limit that is infinite.
     """
 
     def __init__(self, solution, path):
@@ -308,7 +309,7 @@ class Result:
     @property
     def generators(self):
         """One row per row of the file's generator table, indexed by that
-        row: bus, status, pg, qg, qmin, qmax (NaN where unlimited) and
+        row: bus, status, pg, qg, qmin, qmax (-inf and inf where unlimited) and
         at_limit ("min", "max" or None)."""
         return self._table("generators")
 
