@@ -287,8 +287,9 @@ class Result:
     def _table(self, which):
         if which not in self._tables:
             keys, columns = self._solution.table(which)
-            frame = pandas.DataFrame(columns, columns=keys)
-            self._tables[which] = frame.set_index(keys[0])
+            index = pandas.Index(columns[keys[0]], name=keys[0])
+            self._tables[which] = pandas.DataFrame({key: columns[key] for key in keys[1:]},
+                                                   index=index, copy=False)
         return self._tables[which]
 
     @property
