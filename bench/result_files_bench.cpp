@@ -31,9 +31,11 @@
 namespace tevo::bench {
 namespace {
 
-std::string Json(const auto& net) { return JsonResults(net, "CASE.PRN"); }
-std::string Csv(const auto& net) { return BusesCsv(net) + LinksCsv(net); }
-std::string Svg(const auto& net) { return SvgPicture(net); }
+const RunStamp Stamp{DateTime{1994, 3, 7, 9, 5, 2}, "0123456789abcdef"};
+
+std::string Json(const auto& net) { return JsonResults(net, "CASE.PRN", Stamp); }
+std::string Csv(const auto& net) { return BusesCsv(net, Stamp.id) + LinksCsv(net, Stamp.id); }
+std::string Svg(const auto& net) { return SvgPicture(net, Stamp); }
 
 template <typename Net, typename Writer>
 void Time(benchmark::State& state, const Net& net, Writer write) {
@@ -88,7 +90,7 @@ void RegisterFull(const std::string& name) {
   add("FullJson",
       [](const FullCase& f) { return gridreport::FullJsonText(f.grid, f.solution, f.heading); });
   add("FullCsv", [](const FullCase& f) {
-    const gridreport::FullCsv csv = gridreport::FullCsvTexts(f.grid, f.solution);
+    const gridreport::FullCsv csv = gridreport::FullCsvTexts(f.grid, f.solution, "0123456789abcdef");
     return csv.buses + csv.links + csv.generators;
   });
   add("FullSvg",

@@ -10,7 +10,15 @@ namespace tevo::casefile {
 
 class CaseFileError : public std::runtime_error {
  public:
-  explicit CaseFileError(const std::string& message) : std::runtime_error(message) {}
+  explicit CaseFileError(const std::string& message)
+      : std::runtime_error(message), message_(message) {}
+
+  // The whole message: what() ends at the first NUL byte, which a source's
+  // field may hold.
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // "source:line: text", or "source: text" for line 0 (the whole source).

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 #include <unordered_map>
 
 #include "casefile/case_file_error.h"
@@ -13,6 +14,7 @@ std::string ShowNumber(double value) {
   if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value);
+  if (result.ec != std::errc{}) return "(a number too long to show)";
   return std::string(text, result.ptr);
 }
 

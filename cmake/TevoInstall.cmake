@@ -1,6 +1,6 @@
 # What `cmake --install` puts, and the `programs` target that builds the
-# programs alone (the README's run command): the programs, the README, the
-# licence with the notices of the libraries linked in, and the sample case. The manual pages are installed by man/.
+# programs alone (the README's run command): the programs, the README and
+# the pages of docs/, the licence with the notices of the libraries linked in, and the sample case. The manual pages are installed by man/.
 include(GNUInstallDirs)
 
 # The list is kept in the cache, where the checks of an installed tree read it.
@@ -17,6 +17,9 @@ install(CODE [[
 ]])
 install(TARGETS ${TEVO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md LICENSE NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The reference pages the README points to.
+file(GLOB TEVO_DOC_PAGES ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${TEVO_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/SAMPLE.PRN DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 if(TEVO_TESTS)

@@ -27,6 +27,9 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 expected=(share/doc/tevo/README.md share/doc/tevo/LICENSE share/doc/tevo/NOTICE
           share/doc/tevo/examples/SAMPLE.PRN)
+for page in "$source_dir"/docs/*.md; do
+  expected+=("share/doc/tevo/docs/$(basename "$page")")
+done
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1")
 done

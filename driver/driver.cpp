@@ -17,6 +17,7 @@
 #include "network/settings.h"
 #include "platform/case_names.h"
 #include "platform/quiet_device.h"
+#include "platform/run_id.h"
 #include "report/program_version.h"
 #include "report/report_writer.h"
 #include "report/usage.h"
@@ -84,6 +85,9 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
       for (const std::string& line : OptionHelpLines()) console.WriteLine(line);
     }
     console.Flush();
+    if (!options.help && !options.reordered.empty()) {
+      console.WriteErrorLine("Options come before the case name: " + options.reordered);
+    }
     return options.help ? ExitSuccess : ExitUsage;
   }
 
@@ -96,6 +100,12 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
                                " would have " + std::to_string(name.size()) +
                                    " characters, at most " +
                                    std::to_string(MaxFileNameLength) + "."));
+  }
+
+  // A folder is no case: its files would be the hidden .PRN and .SOL in it.
+  if (argument.empty()) throw RunStop("Case name missing: the argument is empty.");
+  if (NamesAFolder(argument)) {
+    throw RunStop(TextWithName("Case name missing: \"", argument, "\" names a folder, not a case."));
   }
 
   // 6. The case's folder, opened once, and the input file in it.
@@ -138,6 +148,10 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
   InputText input(std::move(inputBytes), InputName);
   ReadNetwork(net, input, console);
   timings.EndStage("read");
+  if (options.contingencies || options.mergeContingencies) {
+    console.Warn("Warning: the contingency study applies to standard case files only; " + InputName +
+                 " is solved alone, as the .PRN format says.");
+  }
   if (options.qLimits || options.flatStart) {
     console.Warn("Warning: --q-limits and --flat-start apply to standard case files only; " +
                  InputName + " is solved as the .PRN format says.");
@@ -167,14 +181,16 @@ int RunCase(const Options& options, Console& console, OutputFile& report, Clock 
 
   // 14. The report file: the whole text, then the rename over the old one.
   // The console goes out first, so a console that cannot be written stops
-  // the run before the report is replaced.
+  // the run before the report is replaced. The result files follow, with
+  // the heading's time in their stamp.
+  const RunStamp stamp{clock(), NewRunId()};
   ReportText text(console);
-  WriteReport(net, text, false, InputName, clock());
+  WriteReport(net, text, false, InputName, stamp.time);
   console.Flush();
   CheckIo(console, report.Commit(text.Text()), ok, "Error Writing. Check output disk.");
   StopIfFailed(ok);
   timings.EndStage("report");
-  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile);
+  resultFiles.Write(console, net, folder.Name() + files.inputFile, inputFile, stamp);
   timings.EndStage("files");
 
   // 15. The closing screen.
@@ -210,6 +226,10 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
     console.WriteErrorLine("Unknown option \"" + options.unknown + "\". Try \"tevo --help\".");
     return ExitUsage;
   }
+  if (!options.invalid.empty()) {
+    console.WriteErrorLine(options.invalid + " Try \"tevo --help\".");
+    return ExitUsage;
+  }
   if (options.version) {
     console.WriteLine(ProgramVersion);
     console.Flush();
@@ -218,16 +238,22 @@ int RunProgram(const std::vector<std::string>& args, Console& console, OutputFil
 
   // A quiet run of a case writes its screen nowhere; the usage screen is
   // still shown.
+  // A merge names the case, then the slices' files.
+  const bool oneCase =
+      options.cases.size() == 1 || (options.mergeContingencies && !options.cases.empty());
   std::optional<QuietDevice> quietDevice;
   std::optional<Console> quietConsole;
-  if (options.quiet && !options.help && options.cases.size() == 1) {
+  if (options.quiet && !options.help && oneCase) {
     quietDevice.emplace(console.Device());
     quietConsole.emplace(*quietDevice);
   }
   Console& screen = quietConsole ? *quietConsole : console;
   try {
-    if (!options.help && options.cases.size() == 1) {
+    if (!options.help && oneCase) {
       if (const std::optional<int> code = RunFullCase(options, screen, report, clock)) return *code;
+      if (options.mergeContingencies) {
+        throw RunStop("--merge-contingencies: " + options.cases[0] + " is not a standard case file.");
+      }
     }
     return options.large ? RunCase<LargeNetwork>(options, screen, report, clock)
                          : RunCase<Network>(options, screen, report, clock);

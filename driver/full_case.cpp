@@ -10,6 +10,7 @@
 #include "console/console_routines.h"
 #include "console/run_stop.h"
 #include "driver/case_argument.h"
+#include "driver/contingency_run.h"
 #include "driver/result_files.h"
 #include "driver/stage_timings.h"
 #include "flow/grid_solution.h"
@@ -21,6 +22,7 @@
 #include "gridreport/full_svg.h"
 #include "network/settings.h"
 #include "platform/case_names.h"
+#include "platform/run_id.h"
 
 namespace tevo {
 
@@ -166,22 +168,27 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
       flow::SolveFlow(grid, ybus, std::move(start), flowOptions, &progress);
   flow::ComputeResults(grid, ybus, solution);
   timings.EndStage("solve");
+  const ContingencyRun contingencies(options, console, folder, reportName, input, grid, ybus,
+                                     solution);
+  if (contingencies.Studied()) timings.EndStage("contingencies");
 
   // 6. The report, whole, then renamed over the old one.
   gridreport::FullReportHeading heading;
   heading.input = argument;
-  heading.time = Stamp(clock());
+  heading.stamp = RunStamp{clock(), NewRunId()};
+  heading.time = Stamp(heading.stamp.time);
   if (options.flatStart) heading.options.push_back("--flat-start");
   if (options.qLimits) heading.options.push_back("--q-limits");
   console.Flush();
-  CheckIo(console, report.Commit(gridreport::FullReportText(grid, solution, heading)), ok,
+  CheckIo(console, report.Commit(contingencies.WithSummary(gridreport::FullReportText(grid, solution, heading))), ok,
           "Error Writing. Check output disk.");
   StopIfFailed(ok);
   timings.EndStage("report");
 
   // 7. The result files.
   const gridreport::FullCsv csv =
-      options.csv ? gridreport::FullCsvTexts(grid, solution) : gridreport::FullCsv{};
+      options.csv ? gridreport::FullCsvTexts(grid, solution, heading.stamp.id)
+                  : gridreport::FullCsv{};
   resultFiles.Write(
       console,
       [&](ResultFiles::Content content) {
@@ -195,6 +202,7 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
         return std::string();
       },
       input);
+  contingencies.Write(console, input);
   timings.EndStage("files");
 
   console.WriteLine(solution.converged
@@ -204,6 +212,7 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
                         : std::string("Not solved"));
   console.WriteLine("Output saved in file " + report.Path());
   for (const std::string& path : resultFiles.Paths()) console.WriteLine("Output saved in file " + path);
+  for (const std::string& path : contingencies.Paths()) console.WriteLine("Output saved in file " + path);
   if (const int closed = input.Close(); closed != 0) IoErrorStop(closed);
   if (!solution.converged) console.Warn(NoConvergenceWarning(solution, report.Path()));
   console.ShowWarnings();

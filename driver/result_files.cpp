@@ -34,12 +34,13 @@ constexpr Kind Kinds[] = {
 };
 
 template <typename Net>
-std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath) {
+std::string Bytes(ResultFiles::Content content, const Net& net, std::string_view inputPath,
+                  const RunStamp& stamp) {
   switch (content) {
-    case ResultFiles::Content::Json: return JsonResults(net, inputPath);
-    case ResultFiles::Content::Buses: return BusesCsv(net);
-    case ResultFiles::Content::Links: return LinksCsv(net);
-    case ResultFiles::Content::Picture: return SvgPicture(net);
+    case ResultFiles::Content::Json: return JsonResults(net, inputPath, stamp);
+    case ResultFiles::Content::Buses: return BusesCsv(net, stamp.id);
+    case ResultFiles::Content::Links: return LinksCsv(net, stamp.id);
+    case ResultFiles::Content::Picture: return SvgPicture(net, stamp);
     case ResultFiles::Content::Generators: break;  // full cases only
   }
   return {};
@@ -55,18 +56,27 @@ void StopIfFailed(bool ok) {
 ResultFiles::ResultFiles(const Options& options, const CaseFolder& folder,
                          std::string_view reportName, bool fullCase)
     : folder_(folder) {
+  for (const Kind& kind : Kinds) {
+    if (!(options.*kind.wanted) || (kind.fullCaseOnly && !fullCase)) continue;
+    Add(reportName, kind.suffix, kind.content);
+  }
+}
+
+ResultFiles::ResultFiles(const CaseFolder& folder, std::string_view reportName,
+                         const std::vector<std::string>& suffixes)
+    : folder_(folder) {
+  for (const std::string& suffix : suffixes) Add(reportName, suffix, Content::Json);
+}
+
+void ResultFiles::Add(std::string_view reportName, std::string_view suffix, Content content) {
   // A report name cut to the longest a file may have has lost its extension.
   const bool cut = !reportName.ends_with(ReportExtension);
   const std::string_view base = reportName.substr(0, reportName.size() - ReportExtension.size());
-  for (const Kind& kind : Kinds) {
-    if (!(options.*kind.wanted) || (kind.fullCaseOnly && !fullCase)) continue;
-    std::string name(cut ? reportName : base);
-    name.append(kind.suffix);
-    const bool whole = !cut && name.size() <= MaxFileNameLength;
-    const std::string fileName = FilePart(name);
-    files_.push_back(
-        {name, whole ? FindCaseFile(folder.Fd(), fileName) : fileName, whole, kind.content});
-  }
+  std::string name(cut ? reportName : base);
+  name.append(suffix);
+  const bool whole = !cut && name.size() <= MaxFileNameLength;
+  const std::string fileName = FilePart(name);
+  files_.push_back({name, whole ? FindCaseFile(folder_.Fd(), fileName) : fileName, whole, content});
 }
 
 std::vector<std::string> ResultFiles::Paths() const {
@@ -97,12 +107,23 @@ void ResultFiles::Check(Console& console, const InputFile& input) const {
 
 void ResultFiles::Write(Console& console, const std::function<std::string(Content)>& bytesOf,
                         const InputFile& input) const {
+  WriteEach(console, [&](std::size_t i) { return bytesOf(files_[i].content); }, input);
+}
+
+void ResultFiles::Write(Console& console, const std::vector<std::string>& bytes,
+                        const InputFile& input) const {
+  WriteEach(console, [&](std::size_t i) { return bytes[i]; }, input);
+}
+
+void ResultFiles::WriteEach(Console& console, const std::function<std::string(std::size_t)>& bytesOf,
+                            const InputFile& input) const {
   // Every file written first, then all put in place: a write that fails
   // leaves every earlier file as it was.
   bool ok = false;
   std::vector<std::unique_ptr<OutputFile>> written;
-  for (const File& file : files_) {
-    const std::string bytes = bytesOf(file.content);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const File& file = files_[i];
+    const std::string bytes = bytesOf(i);
     auto out = std::make_unique<OutputFile>();
     Create(console, *out, file, input);
     CheckIo(console, out->Fill(bytes), ok, "Error Writing ", file.name, ". Check output disk.");
@@ -117,13 +138,13 @@ void ResultFiles::Write(Console& console, const std::function<std::string(Conten
 }
 
 void ResultFiles::Write(Console& console, const Network& net, std::string_view inputPath,
-                        const InputFile& input) const {
-  Write(console, [&](Content content) { return Bytes(content, net, inputPath); }, input);
+                        const InputFile& input, const RunStamp& stamp) const {
+  Write(console, [&](Content content) { return Bytes(content, net, inputPath, stamp); }, input);
 }
 
 void ResultFiles::Write(Console& console, const LargeNetwork& net, std::string_view inputPath,
-                        const InputFile& input) const {
-  Write(console, [&](Content content) { return Bytes(content, net, inputPath); }, input);
+                        const InputFile& input, const RunStamp& stamp) const {
+  Write(console, [&](Content content) { return Bytes(content, net, inputPath, stamp); }, input);
 }
 
 }  // namespace tevo

@@ -112,8 +112,7 @@ void ComputeBranchFlows(const Grid& grid, const std::vector<Complex>& v,
 }  // namespace
 
 GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std::vector<Complex> v,
-                       const GridFlowOptions& options, FlowObserver* observer,
-                       NewtonAnalyses* analyses) {
+                       const GridFlowOptions& options, FlowObserver* observer) {
   GridSolution solution;
   const std::size_t n = grid.buses.size();
   std::vector<BusKind> kind(n);
@@ -128,7 +127,16 @@ GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std
 
   for (;;) {
     const std::vector<Complex> sbus = Schedule(grid, solution.generators);
-    const FlowStatus status = SolveNewton({ybus, sbus, kind}, v, options.settings, observer, analyses);
+    const FlowProblem problem{ybus, sbus, kind};
+    std::shared_ptr<const NewtonSystem> kept;
+    const NewtonSystem* system = options.system;
+    if ((system == nullptr || !system->Fits(kind)) && options.systems != nullptr) {
+      kept = options.systems->For(ybus, kind);
+      system = kept.get();
+    }
+    const FlowStatus status = system != nullptr && system->Fits(kind)
+                                  ? SolveNewton(problem, *system, v, options.settings, observer)
+                                  : SolveNewton(problem, v, options.settings, observer);
     solution.newtonSteps += status.iterations;
     solution.factorisations += status.factorisations;
     solution.mismatch = status.mismatch;

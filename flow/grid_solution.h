@@ -14,6 +14,11 @@ struct GridFlowOptions {
   bool flatStart = false;  // load buses at 1∠0 instead of the file's voltages
   bool qLimits = false;    // enforce the generators' reactive limits
   FlowSettings settings;
+  // A system analysed beforehand for the admittance pattern, used by each
+  // solve whose bus kinds it fits (the others analyse their own, or take
+  // them from systems where given).
+  const NewtonSystem* system = nullptr;
+  NewtonSystems* systems = nullptr;  // kept by the caller across solves
 };
 
 enum class LimitSide { None, Min, Max };
@@ -49,11 +54,10 @@ struct GridSolution {
 std::vector<Complex> StartVoltages(const grid::Grid& grid, bool flatStart);
 // the Newton solve from v, with the outer loop of reactive limits where
 // asked: the voltages, the bus kinds, the generators' outputs and the
-// convergence (on the analyses kept in analyses, where given: see
-// NewtonAnalyses);
+// convergence;
 GridSolution SolveFlow(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus,
                        std::vector<Complex> v, const GridFlowOptions& options,
-                       FlowObserver* observer = nullptr, NewtonAnalyses* analyses = nullptr);
+                       FlowObserver* observer = nullptr);
 // the results: the angles turned back where the swing moved, the bus
 // injections and the branch flows.
 void ComputeResults(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus,

@@ -15,8 +15,48 @@ constexpr double RefactorDecline = 1.0e-3;
 // Below this reciprocal condition estimate the matrix counts as singular.
 constexpr double SingularCondition = 1.0e-20;
 
+// The settings of every analysis and factorisation. The Jacobian of a
+// connected network is one irreducible block, so the block triangular form
+// finds nothing to split; and its rows are all in per unit, so row scaling
+// changes no pivot. Both off: 7.6 % fewer instructions in the solve of
+// case1354pegase (callgrind), and |V| and angles within 1e-13 of the default
+// settings on every shared case (bench/compare_builds.sh).
+void Defaults(klu_common& common) {
+  klu_defaults(&common);
+  common.btf = 0;
+  common.scale = 0;
+}
+
+void CheckMemory(const klu_common& common) {
+  if (common.status == KLU_OUT_OF_MEMORY) throw std::bad_alloc();
+}
+
 }  // namespace
 
+struct KluAnalysis::Symbolic {
+  klu_common common{};
+  klu_symbolic* symbolic = nullptr;
+  ~Symbolic() {
+    if (symbolic != nullptr) klu_free_symbolic(&symbolic, &common);
+  }
+};
+
+KluAnalysis::KluAnalysis(int size, std::vector<int>& columnStart, std::vector<int>& row,
+                         std::vector<int>& order)
+    : symbolic_(std::make_unique<Symbolic>()),
+      size_(size),
+      columnStart_(columnStart.data()),
+      row_(row.data()) {
+  Defaults(symbolic_->common);
+  if (size_ == 0) return;
+  symbolic_->symbolic =
+      klu_analyze_given(size_, columnStart_, row_, order.data(), order.data(), &symbolic_->common);
+  CheckMemory(symbolic_->common);
+}
+
+KluAnalysis::~KluAnalysis() = default;
+
+// The numeric factors of one solve; KLU reads the symbolic analysis only.
 struct KluFactors::Klu {
   klu_common common{};
   klu_symbolic* symbolic = nullptr;
@@ -25,10 +65,6 @@ struct KluFactors::Klu {
 
   ~Klu() {
     if (numeric != nullptr) klu_free_numeric(&numeric, &common);
-    if (symbolic != nullptr) klu_free_symbolic(&symbolic, &common);
-  }
-  void CheckMemory() const {
-    if (common.status == KLU_OUT_OF_MEMORY) throw std::bad_alloc();
   }
   double Rcond() {
     klu_rcond(symbolic, numeric, &common);
@@ -38,40 +74,38 @@ struct KluFactors::Klu {
 
 KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
                        std::vector<int>& order)
-    : klu_(std::make_unique<Klu>()), size_(size), columnStart_(columnStart.data()), row_(row.data()) {
-  klu_defaults(&klu_->common);
-  // The Jacobian of a connected network is one irreducible block, so the
-  // block triangular form finds nothing to split; and its rows are all in
-  // per unit, so row scaling changes no pivot. Both off: 7.6 % fewer
-  // instructions in the solve of case1354pegase (callgrind), and |V| and
-  // angles within 1e-13 of the default settings on every shared case
-  // (bench/compare_builds.sh).
-  klu_->common.btf = 0;
-  klu_->common.scale = 0;
-  if (size_ == 0) return;
-  klu_->symbolic =
-      klu_analyze_given(size_, columnStart_, row_, order.data(), order.data(), &klu_->common);
-  klu_->CheckMemory();
+    : own_(std::make_unique<KluAnalysis>(size, columnStart, row, order)),
+      analysis_(*own_),
+      klu_(std::make_unique<Klu>()) {
+  Defaults(klu_->common);
+  klu_->symbolic = analysis_.symbolic_->symbolic;
+}
+
+KluFactors::KluFactors(const KluAnalysis& analysis) : analysis_(analysis), klu_(std::make_unique<Klu>()) {
+  Defaults(klu_->common);
+  klu_->symbolic = analysis_.symbolic_->symbolic;
 }
 
 KluFactors::~KluFactors() = default;
 
 bool KluFactors::Factorise(std::vector<double>& value) {
-  if (size_ == 0) return true;
+  if (analysis_.size_ == 0) return true;
   Klu& k = *klu_;
   if (k.symbolic == nullptr) return false;
+  int* const Ap = analysis_.columnStart_;
+  int* const Ai = analysis_.row_;
   double* const Ax = value.data();
   ++factorisations_;
   if (k.numeric != nullptr) {
-    const bool refactored = klu_refactor(columnStart_, row_, Ax, k.symbolic, k.numeric, &k.common) != 0;
-    k.CheckMemory();
+    const bool refactored = klu_refactor(Ap, Ai, Ax, k.symbolic, k.numeric, &k.common) != 0;
+    CheckMemory(k.common);
     if (refactored && k.common.status == KLU_OK && k.Rcond() >= RefactorDecline * k.fullRcond) {
       return true;
     }
     klu_free_numeric(&k.numeric, &k.common);
   }
-  k.numeric = klu_factor(columnStart_, row_, Ax, k.symbolic, &k.common);
-  k.CheckMemory();
+  k.numeric = klu_factor(Ap, Ai, Ax, k.symbolic, &k.common);
+  CheckMemory(k.common);
   if (k.numeric == nullptr || k.common.status != KLU_OK || !(k.Rcond() >= SingularCondition)) {
     if (k.numeric != nullptr) klu_free_numeric(&k.numeric, &k.common);
     return false;
@@ -80,13 +114,11 @@ bool KluFactors::Factorise(std::vector<double>& value) {
   return true;
 }
 
-void KluFactors::Restart() {
-  if (klu_->numeric != nullptr) klu_free_numeric(&klu_->numeric, &klu_->common);
-}
+void KluFactors::Solve(std::vector<double>& b) { Solve(b.data(), 1); }
 
-void KluFactors::Solve(std::vector<double>& b) {
-  if (size_ == 0) return;
-  klu_solve(klu_->symbolic, klu_->numeric, size_, 1, b.data(), &klu_->common);
+void KluFactors::Solve(double* b, int count) {
+  if (analysis_.size_ == 0 || count == 0) return;
+  klu_solve(klu_->symbolic, klu_->numeric, analysis_.size_, count, b, &klu_->common);
 }
 
 }  // namespace tevo::flow

@@ -1,6 +1,8 @@
 // KLU's factors of the full model's Jacobian: the symbolic analysis once per
 // pattern, then a numeric refactorisation per Newton step on the pivot order
-// of the last full factorisation while its condition estimate holds up.
+// of the last full factorisation while its condition estimate holds up. The
+// analysis of a pattern may be shared, read-only, by the factors of solves
+// on several threads, each with factors of its own.
 #pragma once
 
 #include <memory>
@@ -8,13 +10,34 @@
 
 namespace tevo::flow {
 
-class KluFactors {
+// KLU's symbolic analysis (ordering) of one compressed-column pattern.
+class KluAnalysis {
  public:
   // Analyses the pattern (columnStart, row of size columns), which must
   // stay as it is for the life of this object, in the given order of
   // elimination of its columns (and rows).
+  KluAnalysis(int size, std::vector<int>& columnStart, std::vector<int>& row,
+              std::vector<int>& order);
+  ~KluAnalysis();
+  KluAnalysis(const KluAnalysis&) = delete;
+  KluAnalysis& operator=(const KluAnalysis&) = delete;
+
+ private:
+  friend class KluFactors;
+  struct Symbolic;
+  std::unique_ptr<Symbolic> symbolic_;
+  int size_;
+  int* columnStart_;
+  int* row_;
+};
+
+class KluFactors {
+ public:
+  // Analyses the pattern for these factors alone; as KluAnalysis.
   KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
              std::vector<int>& order);
+  // Factors on a shared analysis, which must outlive them.
+  explicit KluFactors(const KluAnalysis& analysis);
   ~KluFactors();
   KluFactors(const KluFactors&) = delete;
   KluFactors& operator=(const KluFactors&) = delete;
@@ -23,17 +46,15 @@ class KluFactors {
   bool Factorise(std::vector<double>& value);
   // b := the solution of J x = b.
   void Solve(std::vector<double>& b);
-  // Drops the numeric factors, so that the next Factorise is a full one on
-  // the kept analysis, as in a new object.
-  void Restart();
+  // The same for count right-hand sides, one after another in b.
+  void Solve(double* b, int count);
   int Factorisations() const { return factorisations_; }
 
  private:
   struct Klu;
+  std::unique_ptr<KluAnalysis> own_;  // null on a shared analysis
+  const KluAnalysis& analysis_;
   std::unique_ptr<Klu> klu_;
-  int size_;
-  int* columnStart_;
-  int* row_;
   int factorisations_ = 0;
 };
 

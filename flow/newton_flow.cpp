@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "flow/jacobian_pattern.h"
-#include "flow/klu_factors.h"
-
 namespace tevo::flow {
 
 namespace {
@@ -106,73 +103,68 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
   }
 }
 
-// A scenario loop with reactive limits meets a few sets of bus kinds; more
-// than this many are analysed again.
-constexpr std::size_t KeptAnalyses = 8;
+}  // namespace
+
+NewtonSystem::NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind)
+    : kind_(kind.begin(), kind.end()),
+      pattern_(FindJacobianPattern(ybus, kind)),
+      analysis_(pattern_.size, pattern_.columnStart, pattern_.row, pattern_.eliminationOrder) {}
+
+bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
+  return std::equal(kind.begin(), kind.end(), kind_.begin(), kind_.end());
+}
+
+namespace {
+
+// A scenario loop with reactive limits meets a few sets of bus kinds; beyond
+// this many the oldest is dropped.
+constexpr std::size_t KeptSystems = 8;
 
 }  // namespace
 
-struct NewtonAnalyses::Analysis {
-  std::vector<BusKind> kind;
-  JacobianPattern J;
-  KluFactors factors;
-  Analysis(std::span<const BusKind> k, JacobianPattern pattern)
-      : kind(k.begin(), k.end()),
-        J(std::move(pattern)),
-        factors(J.size, J.columnStart, J.row, J.eliminationOrder) {}
-};
-
-NewtonAnalyses::NewtonAnalyses() = default;
-NewtonAnalyses::~NewtonAnalyses() = default;
-
-bool NewtonAnalyses::SamePattern(const grid::AdmittanceMatrix& ybus) const {
-  return ybus.columnStart == columnStart_ && ybus.row == row_;
-}
-
-std::unique_ptr<NewtonAnalyses::Analysis> NewtonAnalyses::Take(const grid::AdmittanceMatrix& ybus,
-                                                               std::span<const BusKind> kind) {
+std::shared_ptr<const NewtonSystem> NewtonSystems::For(const grid::AdmittanceMatrix& ybus,
+                                                       std::span<const BusKind> kind) {
   {
     const std::lock_guard lock(mutex_);
-    if (!SamePattern(ybus)) {
+    if (ybus.columnStart != columnStart_ || ybus.row != row_) {
       kept_.clear();
       columnStart_ = ybus.columnStart;
       row_ = ybus.row;
     }
-    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-      if (std::ranges::equal((*it)->kind, kind)) {
-        std::unique_ptr<Analysis> taken = std::move(*it);
-        kept_.erase(std::next(it).base());
-        taken->factors.Restart();
-        return taken;
-      }
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (!(*it)->Fits(kind)) continue;
+      std::shared_ptr<const NewtonSystem> found = *it;
+      kept_.erase(it);
+      kept_.push_back(found);
+      return found;
     }
   }
+  // Made outside the lock: the analysis is the costly part.
+  auto made = std::make_shared<const NewtonSystem>(ybus, kind);
   ++made_;
-  return std::make_unique<Analysis>(kind, FindJacobianPattern(ybus, kind));
-}
-
-void NewtonAnalyses::Give(const grid::AdmittanceMatrix& ybus, std::unique_ptr<Analysis> analysis) {
   const std::lock_guard lock(mutex_);
-  if (!SamePattern(ybus)) return;
-  if (kept_.size() == KeptAnalyses) kept_.erase(kept_.begin());
-  kept_.push_back(std::move(analysis));
+  if (ybus.columnStart == columnStart_ && ybus.row == row_) {
+    if (kept_.size() == KeptSystems) kept_.erase(kept_.begin());
+    kept_.push_back(made);
+  }
+  return made;
 }
 
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
-                       const FlowSettings& settings, FlowObserver* observer,
-                       NewtonAnalyses* analyses) {
-  // Without a caller's store, the analysis lives for this solve alone.
-  std::unique_ptr<NewtonAnalyses::Analysis> analysis =
-      analyses != nullptr
-          ? analyses->Take(problem.ybus, problem.kind)
-          : std::make_unique<NewtonAnalyses::Analysis>(problem.kind,
-                                                       FindJacobianPattern(problem.ybus, problem.kind));
-  const JacobianPattern& J = analysis->J;
-  KluFactors& factors = analysis->factors;
-  const int factorisedBefore = factors.Factorisations();
+                       const FlowSettings& settings, FlowObserver* observer) {
+  const NewtonSystem system(problem.ybus, problem.kind);
+  return SolveNewton(problem, system, v, settings, observer);
+}
+
+namespace {
+
+// A chord iteration goes on while each step at least halves the largest
+// mismatch; slower than that, Newton's own steps do better.
+constexpr double ChordContraction = 0.5;
+
+void Prepare(const JacobianPattern& J, const std::vector<Complex>& v, Workspace& w) {
   const std::size_t n = v.size();
   const std::size_t size = static_cast<std::size_t>(J.size);
-  Workspace w;
   w.vm.resize(n);
   w.va.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
@@ -186,7 +178,15 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
   w.mismatch.resize(size);
   w.step.resize(size);
   w.jacobian.assign(J.row.size(), 0.0);
+}
 
+// The iteration from v: solveStep sets each step from the mismatch (false
+// where the system cannot be solved), and a line search follows, or for a
+// chord iteration the full step alone.
+template <typename SolveStep>
+FlowStatus Iterate(const FlowProblem& problem, const JacobianPattern& J, std::vector<Complex>& v,
+                   const FlowSettings& settings, FlowObserver* observer, Workspace& w, bool chord,
+                   SolveStep solveStep) {
   FlowStatus status;
   double largest = 0.0;
   double norm = EvaluateMismatch(problem, J, v, w, largest);
@@ -204,24 +204,22 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
       status.outcome = FlowOutcome::IterationLimit;
       break;
     }
-    BuildJacobian(problem, J, v, w);
-    if (!factors.Factorise(w.jacobian)) {
+    if (!solveStep()) {
       status.outcome = FlowOutcome::Singular;
       break;
     }
-    for (std::size_t r = 0; r < size; ++r) w.step[r] = -w.mismatch[r];
-    factors.Solve(w.step);
     w.vmStart = w.vm;
     w.vaStart = w.va;
     // The full step is taken where it lowers the mismatch's norm, which
     // costs no evaluation beyond the one the next step needs anyway.
+    const double before = largest;
     double alpha = 1.0;
     for (int halving = 0;; ++halving) {
       TakeStep(J, w, alpha);
       SetVoltages(w, v);
       double trialLargest = 0.0;
       const double trial = EvaluateMismatch(problem, J, v, w, trialLargest);
-      if (trial < norm || halving == MaxHalvings || std::isnan(trialLargest)) {
+      if (trial < norm || halving == (chord ? 0 : MaxHalvings) || std::isnan(trialLargest)) {
         norm = trial;
         largest = trialLargest;
         break;
@@ -231,11 +229,54 @@ FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
     ++status.iterations;
     status.history.push_back(largest);
     if (observer != nullptr) observer->NewtonStep(status.iterations, largest);
+    if (chord && !(largest <= ChordContraction * before) && largest > settings.tolerance) {
+      status.outcome = FlowOutcome::IterationLimit;
+      break;
+    }
   }
   status.mismatch = largest;
-  status.factorisations = factors.Factorisations() - factorisedBefore;
-  if (analyses != nullptr) analyses->Give(problem.ybus, std::move(analysis));
   return status;
+}
+
+}  // namespace
+
+FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
+                       std::vector<Complex>& v, const FlowSettings& settings,
+                       FlowObserver* observer) {
+  const JacobianPattern& J = system.Pattern();
+  Workspace w;
+  Prepare(J, v, w);
+  KluFactors factors(system.Analysis());
+  FlowStatus status = Iterate(problem, J, v, settings, observer, w, false, [&] {
+    BuildJacobian(problem, J, v, w);
+    if (!factors.Factorise(w.jacobian)) return false;
+    for (std::size_t r = 0; r < w.step.size(); ++r) w.step[r] = -w.mismatch[r];
+    factors.Solve(w.step);
+    return true;
+  });
+  status.factorisations = factors.Factorisations();
+  return status;
+}
+
+FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& J, FixedJacobian& fixed,
+                      std::vector<Complex>& v, const FlowSettings& settings) {
+  Workspace w;
+  Prepare(J, v, w);
+  return Iterate(problem, J, v, settings, nullptr, w, true, [&] {
+    for (std::size_t r = 0; r < w.step.size(); ++r) w.step[r] = -w.mismatch[r];
+    return fixed.Solve(w.step);
+  });
+}
+
+std::vector<double> JacobianAt(const FlowProblem& problem, const NewtonSystem& system,
+                               std::vector<Complex> v) {
+  const JacobianPattern& J = system.Pattern();
+  Workspace w;
+  Prepare(J, v, w);
+  double largest = 0.0;
+  EvaluateMismatch(problem, J, v, w, largest);
+  BuildJacobian(problem, J, v, w);
+  return w.jacobian;
 }
 
 }  // namespace tevo::flow

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "flow/jacobian_pattern.h"
+#include "flow/klu_factors.h"
 #include "grid/admittance_matrix.h"
 #include "grid/grid.h"
 
@@ -49,42 +51,73 @@ struct FlowProblem {
   std::span<const BusKind> kind;   // per bus
 };
 
-// The Jacobian's pattern and KLU's symbolic analysis of it, kept by a caller
-// that solves one case again and again (a scenario loop): each set of bus
-// kinds on one admittance pattern is analysed once. A solve on another
-// pattern drops what was kept. Solves on several threads may share one
-// store: each takes an analysis out for its time and puts it back after.
-// Every solve still begins with a full numeric factorisation, so it gives
-// the bits of a solve without a store.
-class NewtonAnalyses {
+// The Newton system of one admittance pattern and one set of bus kinds:
+// its Jacobian pattern and KLU's analysis of it, made once and then shared,
+// read-only, by the solves on it (of any thread), such as those of the
+// outages of a network whose admittance values change but not its pattern.
+class NewtonSystem {
  public:
-  struct Analysis;
-
-  NewtonAnalyses();
-  ~NewtonAnalyses();
-  NewtonAnalyses(const NewtonAnalyses&) = delete;
-  NewtonAnalyses& operator=(const NewtonAnalyses&) = delete;
-
-  // An analysis of the Jacobian of ybus and kind, kept or made now.
-  std::unique_ptr<Analysis> Take(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind);
-  // Keeps it for the next solve, unless the pattern changed meanwhile.
-  void Give(const grid::AdmittanceMatrix& ybus, std::unique_ptr<Analysis> analysis);
-  int Made() const { return made_; }  // analyses made so far
+  NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind);
+  NewtonSystem(const NewtonSystem&) = delete;
+  NewtonSystem& operator=(const NewtonSystem&) = delete;
+  // True where a solve with these bus kinds has this system.
+  bool Fits(std::span<const BusKind> kind) const;
+  const JacobianPattern& Pattern() const { return pattern_; }
+  const KluAnalysis& Analysis() const { return analysis_; }
 
  private:
-  bool SamePattern(const grid::AdmittanceMatrix& ybus) const;
+  std::vector<BusKind> kind_;
+  JacobianPattern pattern_;
+  KluAnalysis analysis_;
+};
 
+// The Newton systems of one admittance pattern for each set of bus kinds
+// that a caller's solves meet, kept across them (a scenario loop, whose
+// reactive limits' rounds change the kinds): each is made on the first
+// solve that needs it and then shared, read-only, by the solves of any
+// thread. A solve on another pattern drops those kept.
+class NewtonSystems {
+ public:
+  // The system of ybus's pattern and these kinds, kept or made now.
+  std::shared_ptr<const NewtonSystem> For(const grid::AdmittanceMatrix& ybus,
+                                          std::span<const BusKind> kind);
+  int Made() const { return made_; }  // systems made so far
+
+ private:
   std::mutex mutex_;
   std::vector<int> columnStart_, row_;  // the admittance pattern of those kept
-  std::vector<std::unique_ptr<Analysis>> kept_;  // the latest last
+  std::vector<std::shared_ptr<const NewtonSystem>> kept_;  // the latest last
   std::atomic<int> made_ = 0;
 };
 
 // Solves from v (|V| and angles of the swing and generator buses held as
-// given) and leaves the last iterate in v; with analyses, on the analysis
-// kept there for these bus kinds.
+// given) and leaves the last iterate in v.
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
-                       const FlowSettings& settings, FlowObserver* observer = nullptr,
-                       NewtonAnalyses* analyses = nullptr);
+                       const FlowSettings& settings, FlowObserver* observer = nullptr);
+// The same on a system made for the problem's admittance pattern and kinds.
+FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
+                       std::vector<Complex>& v, const FlowSettings& settings,
+                       FlowObserver* observer = nullptr);
+
+// The Jacobian's values at v, in the system's pattern.
+std::vector<double> JacobianAt(const FlowProblem& problem, const NewtonSystem& system,
+                               std::vector<Complex> v);
+
+// The solution of J x = b for one Jacobian held fixed over the steps of a
+// chord iteration.
+class FixedJacobian {
+ public:
+  virtual ~FixedJacobian() = default;
+  // b := x; false where it cannot be solved.
+  virtual bool Solve(std::vector<double>& b) = 0;
+};
+
+// The chord iteration: Newton's, but each step solved with one fixed
+// Jacobian and taken whole. It converges fast from a start near the
+// solution with the Jacobian of that start, such as an outage's from the
+// base case; it stops, not converged, at a step that does not at least
+// halve the largest mismatch, where Newton's own steps do better.
+FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& pattern,
+                      FixedJacobian& fixed, std::vector<Complex>& v, const FlowSettings& settings);
 
 }  // namespace tevo::flow

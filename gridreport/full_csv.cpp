@@ -6,11 +6,12 @@
 
 namespace tevo::gridreport {
 
-FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution) {
+FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution,
+                     std::string_view runId) {
   const GridResults results = WorkOutResults(grid, solution);
   const SolvedCase source{grid, solution, results};
-  return {CsvText(FullBusTable(source)), CsvText(FullLinkTable(source)),
-          CsvText(FullGeneratorTable(source))};
+  return {CsvText(FullBusTable(source), runId), CsvText(FullLinkTable(source), runId),
+          CsvText(FullGeneratorTable(source), runId)};
 }
 
 }  // namespace tevo::gridreport

@@ -1,7 +1,8 @@
 // The tables of a solved full case as CSV for spreadsheets: buses, branches
 // (CASE-LINKS.CSV) and generators, RFC 4180 as the .PRN format's files (a
 // header row of the JSON's keys, CR LF line ends, reals at full precision,
-// names guarded against a spreadsheet's formulas).
+// names guarded against a spreadsheet's formulas), each row ending with the
+// run's id as the .PRN case's files do.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ struct FullCsv {
 };
 
 // solution must be of grid (std::invalid_argument otherwise).
-FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution);
+FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution,
+                     std::string_view runId);
 
 }  // namespace tevo::gridreport

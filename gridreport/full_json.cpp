@@ -23,6 +23,7 @@ std::string FullJsonText(const grid::Grid& grid, const flow::GridSolution& solut
   JsonDocument document;
   document.Member("format", FullJsonFormatVersion);
   document.Member("program", Utf8Text(heading.program));
+  document.Member("run", {{"time", RunTimeText(heading.stamp.time)}, {"id", heading.stamp.id}});
   document.Member("case", {{"input", Utf8Text(heading.input)},
                            {"name", Utf8Text(CaseName(heading.input))},
                            {"base_mva", grid.baseMva},

@@ -13,6 +13,7 @@
 #include "flow/grid_solution.h"
 #include "grid/grid.h"
 #include "report/program_version.h"
+#include "report/run_stamp.h"
 
 namespace tevo::gridreport {
 
@@ -22,6 +23,7 @@ struct FullReportHeading {
   std::string input;                 // the file read, as opened
   std::string time;                  // when the run was made, as the caller writes it
   std::vector<std::string> options;  // the options that changed the solve ("--q-limits")
+  RunStamp stamp;                    // the run's, carried by every result file
 };
 
 // The case's name: the input's file name without its extension.

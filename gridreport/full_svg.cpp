@@ -255,7 +255,7 @@ std::string FullSvgText(const Grid& grid, const flow::GridSolution& solution,
                         const FullReportHeading& heading) {
   const GridResults results = WorkOutResults(grid, solution);
   const SolvedCase p{grid, solution, results};
-  Canvas svg;
+  Canvas svg("run " + RunTimeText(heading.stamp.time) + " " + heading.stamp.id);
   PageHeading(svg, Utf8Text(CaseName(heading.input)), Utf8Text(heading.program), Outcome(p),
               !solution.converged);
   VoltageBand(svg, p);

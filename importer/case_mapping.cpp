@@ -8,6 +8,7 @@
 
 #include "casefile/case_file_error.h"
 #include "casefile/source_checks.h"
+#include "importer/exact_decimal.h"
 #include "network/network.h"
 
 namespace tevo::import {
@@ -17,6 +18,7 @@ using casefile::ShowNumber;
 namespace {
 
 constexpr double PrnBaseMva = 100.0;
+constexpr int PrnBasePower = 2;  // 100 MVA: powers are MW and Mvar / 10^2
 constexpr std::size_t ListedItems = 10;  // items a summary line names; the rows' remarks name all
 
 // A name as the table can hold it: letters, digits and "_.+-" kept, any
@@ -57,17 +59,17 @@ std::string ListDetail(const std::string& idOne, const std::string& idMany,
 
 struct DropList {
   DropList(std::string one_, std::string many_, std::string idOne_, std::string idMany_,
-           std::string unit_, std::string consequence_, bool changesNetwork_ = true,
+           std::string unit_, std::string consequence_, bool changesSolution_ = true,
            std::string verb_ = "dropped")
       : one(std::move(one_)), many(std::move(many_)), idOne(std::move(idOne_)),
         idMany(std::move(idMany_)), unit(std::move(unit_)), consequence(std::move(consequence_)),
-        changesNetwork(changesNetwork_), verb(std::move(verb_)) {}
+        changesSolution(changesSolution_), verb(std::move(verb_)) {}
 
   std::string one, many;      // "transformer tap", "transformer taps"
   std::string idOne, idMany;  // "branch", "branches"
   std::string unit;
   std::string consequence;
-  bool changesNetwork;
+  bool changesSolution;
   std::string verb;
   std::vector<std::string> ids, values;
 
@@ -78,7 +80,7 @@ struct DropList {
   void AppendTo(std::vector<DropKind>& drops) const {
     if (ids.empty()) return;
     drops.push_back({std::to_string(ids.size()) + " " + Plural(ids.size(), one, many), verb,
-                     ListDetail(idOne, idMany, ids, values, unit), consequence, changesNetwork});
+                     ListDetail(idOne, idMany, ids, values, unit), consequence, changesSolution});
   }
 };
 
@@ -107,9 +109,15 @@ class Mapper {
   struct BusState {
     const SourceBus* bus = nullptr;
     int prn = 0;  // 0: left out
-    double pg = 0, qg = 0;
+    ExactDecimal pg, qg;  // summed exactly, MW and Mvar
     std::vector<const SourceGenerator*> generators;  // in service, in source order
   };
+
+  // generation - load, MW or Mvar, per unit on 100 MVA: exact in decimals,
+  // then the nearest double.
+  static double PerUnit(const ExactDecimal& generation, double load) {
+    return (generation - ExactDecimal::Of(load)).Shifted(-PrnBasePower).ToDouble();
+  }
 
   BusState& StateOf(long long number) { return state_[index_.at(number)]; }
 
@@ -151,8 +159,8 @@ class Mapper {
       } else if (s.prn == 0) {
         genAtIsolated_.Add(GeneratorId(g));
       } else {
-        s.pg = s.pg + g.pg;
-        s.qg = s.qg + g.qg;
+        s.pg = s.pg + ExactDecimal::Of(g.pg);
+        s.qg = s.qg + ExactDecimal::Of(g.qg);
         s.generators.push_back(&g);
         if (HasLimits(g)) limits_.Add(GeneratorId(g), LimitText(g));
       }
@@ -160,12 +168,17 @@ class Mapper {
   }
 
   // The first reference bus with an in-service generator; without one, the
-  // first generator (PV) bus with one.
+  // first generator (PV) bus with one, which the user is told of.
   void ChooseSwing() {
     for (const SourceBusType type : {SourceBusType::Reference, SourceBusType::Generator}) {
       for (const BusState& s : state_) {
         if (s.prn != 0 && s.bus->type == type && !s.generators.empty()) {
           swing_ = &s;
+          if (type == SourceBusType::Generator) {
+            out_.notes.push_back("no reference bus has an in-service generator; bus " +
+                                 std::to_string(s.bus->number) +
+                                 ", the first generator (PV) bus with one, is the swing bus.");
+          }
           return;
         }
       }
@@ -184,45 +197,71 @@ class Mapper {
     return g.vg;
   }
 
+  // A case file gives a shunt as the MW and Mvar it takes at 1 p.u., the
+  // Common Data Format in per unit.
+  std::string ShuntText(const SourceBus& bus) const {
+    const bool perUnit = c_.format == SourceFormat::CommonData;
+    return "Gs " + ShowNumber(bus.gs) + (perUnit ? " p.u." : " MW") + " Bs " + ShowNumber(bus.bs) +
+           (perUnit ? " p.u." : " Mvar");
+  }
+
   void BuildBusRows() {
     for (const BusState& s : state_) {
       if (s.prn == 0) continue;
       PrnBusRow row;
       row.sourceLine = s.bus->line;
-      row.p = (s.pg - s.bus->pd) / PrnBaseMva;
+      row.p = PerUnit(s.pg, s.bus->pd);
       const bool regulated = s.bus->type == SourceBusType::Reference ||
                              s.bus->type == SourceBusType::Generator;
       if (&s == swing_) {
+        if (s.bus->type != SourceBusType::Reference) {
+          row.remarks.push_back("swing bus, as no reference bus has an in-service generator");
+        }
         out_.prn.swingBus = s.prn;
         out_.prn.swingV = SetPoint(c_.source, *s.generators.back());
         out_.prn.swingAngle = s.bus->va;
-        row.qOrV = (s.qg - s.bus->qd) / PrnBaseMva;
+        row.qOrV = PerUnit(s.qg, s.bus->qd);
       } else if (regulated && !s.generators.empty()) {
         row.type = 'G';
         row.qOrV = SetPoint(c_.source, *s.generators.back());
       } else {
-        row.qOrV = (s.qg - s.bus->qd) / PrnBaseMva;
+        row.qOrV = PerUnit(s.qg, s.bus->qd);
       }
       if (s.bus->gs != 0 || s.bus->bs != 0) {
-        const std::string text = "Gs " + ShowNumber(s.bus->gs) + " Bs " + ShowNumber(s.bus->bs);
+        const std::string text = ShuntText(*s.bus);
         shunts_.Add(std::to_string(s.bus->number), text);
-        row.remarks.push_back("shunt " + text);
+        row.remarks.push_back("shunt " + text + " dropped");
       }
       for (const SourceGenerator* g : s.generators) {
-        if (HasLimits(*g)) row.remarks.push_back("Q limits " + LimitText(*g));
+        if (HasLimits(*g)) row.remarks.push_back("Q limits " + LimitText(*g) + " Mvar dropped");
       }
       if (s.bus->area != 0 || s.bus->zone != 0) {
         ++areaBuses_;
         row.remarks.push_back("area " + std::to_string(s.bus->area) + " zone " +
-                              std::to_string(s.bus->zone));
+                              std::to_string(s.bus->zone) + " dropped");
       }
       out_.prn.buses.push_back(std::move(row));
     }
   }
 
-  void BuildLinkRows() {
+  // A base that is a power of ten re-bases by moving the decimal point of
+  // the source's values; any other by the factors, in doubles.
+  void Rebase(const SourceBranch& b, PrnLinkRow& l) const {
+    int basePower = 0;
+    if (ExactDecimal::Of(c_.baseMva).IsPowerOfTen(basePower)) {
+      l.r = ExactDecimal::Of(b.r).Shifted(PrnBasePower - basePower).ToDouble();
+      l.x = ExactDecimal::Of(b.x).Shifted(PrnBasePower - basePower).ToDouble();
+      l.bHalf = ExactDecimal::Of(b.b).Shifted(basePower - PrnBasePower).Halved().ToDouble();
+      return;
+    }
     const double impedanceFactor = PrnBaseMva / c_.baseMva;
     const double chargingFactor = c_.baseMva / PrnBaseMva;
+    l.r = b.r * impedanceFactor;
+    l.x = b.x * impedanceFactor;
+    l.bHalf = b.b * chargingFactor / 2;
+  }
+
+  void BuildLinkRows() {
     int link = 0;
     for (const SourceBranch& b : c_.branches) {
       const std::string row = std::to_string(b.row);
@@ -242,9 +281,7 @@ class Mapper {
       }
       PrnLinkRow l;
       l.sourceLine = b.line;
-      l.r = b.r * impedanceFactor;
-      l.x = b.x * impedanceFactor;
-      l.bHalf = b.b * chargingFactor / 2;
+      Rebase(b, l);
       // Judged on the values written, which the program checks the same way.
       if (l.r == 0 && l.x == 0) {
         Refuse(c_.source, b.line,
@@ -256,15 +293,16 @@ class Mapper {
       l.to = StateOf(b.to).prn;
       if (b.ratio != 0 && b.ratio != 1) {
         taps_.Add(row, ShowNumber(b.ratio));
-        l.remarks.push_back("tap " + ShowNumber(b.ratio));
+        l.remarks.push_back("tap " + ShowNumber(b.ratio) + " dropped");
       }
       if (b.angle != 0) {
         shifts_.Add(row, ShowNumber(b.angle));
-        l.remarks.push_back("shift " + ShowNumber(b.angle) + " degrees");
+        l.remarks.push_back("shift " + ShowNumber(b.angle) + " degrees dropped");
       }
       if (b.area != 0 || b.zone != 0) {
         ++areaBranches_;
-        l.remarks.push_back("area " + std::to_string(b.area) + " zone " + std::to_string(b.zone));
+        l.remarks.push_back("area " + std::to_string(b.area) + " zone " + std::to_string(b.zone) +
+                            " dropped");
       }
       out_.branchMap.push_back({b.row, link, ""});
       out_.prn.links.push_back(std::move(l));
@@ -342,10 +380,12 @@ class Mapper {
     limits_.AppendTo(d);
     if (areaBuses_ + areaBranches_ + c_.areaSectionRows > 0) {
       d.push_back({"area and loss-zone data", "dropped",
-                   std::to_string(areaBuses_) + " bus cards, " + std::to_string(areaBranches_) +
-                       " branch cards, " + std::to_string(c_.areaSectionRows) +
-                       " rows of the area sections",
-                   "the load flow does not use them", true});
+                   std::to_string(areaBuses_) + Plural(areaBuses_, " bus card, ", " bus cards, ") +
+                       std::to_string(areaBranches_) +
+                       Plural(areaBranches_, " branch card, ", " branch cards, ") +
+                       std::to_string(c_.areaSectionRows) +
+                       Plural(c_.areaSectionRows, " row", " rows") + " of the area sections",
+                   "the load flow does not use them", false});
     }
     isolated_.AppendTo(d);
     genAtIsolated_.AppendTo(d);
@@ -369,7 +409,7 @@ class Mapper {
   DropList limits_{"generator reactive limit", "generator reactive limits",
                    c_.format == SourceFormat::Matpower ? "generator" : "generator at bus",
                    c_.format == SourceFormat::Matpower ? "generators" : "generators at buses",
-                   " Mvar", "the load flow does not limit reactive output"};
+                   " Mvar", "the load flow does not limit reactive output", false};
   DropList isolated_{"isolated bus", "isolated buses", "bus", "buses", "", "", false, "left out"};
   DropList genAtIsolated_{"generator at an isolated bus", "generators at isolated buses",
                           "generator", "generators", "", "", false, "left out"};

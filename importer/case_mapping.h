@@ -27,7 +27,7 @@ struct PrnBusRow {
   std::string name;
   double p = 0;
   double qOrV = 0;
-  std::vector<std::string> remarks;  // what was dropped from this row
+  std::vector<std::string> remarks;  // what was dropped from this row, or chosen for it
   int sourceLine = 0;
 };
 
@@ -54,7 +54,10 @@ struct DropKind {
   std::string verb;         // "dropped", or "left out" for what is not in service
   std::string detail;       // "branches 8, 9, 10: 0.978, 0.969, 0.932"
   std::string consequence;  // "results will differ from the source's network"; may be empty
-  bool changesNetwork = true;  // false for what is not part of the network (out of service)
+  // False for what leaves the load flow of the network as written as it is:
+  // what is out of service, reactive limits (a load flow holds no generator
+  // to them), areas and zones. --strict refuses only the others.
+  bool changesSolution = true;
 };
 
 // Where each source bus and branch went: a .PRN number, or 0 and why not.
@@ -66,6 +69,9 @@ struct MapEntry {
 
 struct Conversion {
   PrnCase prn;
+  // What the mapping chose where the source says nothing, for standard
+  // error: "no reference bus has an in-service generator; ...".
+  std::vector<std::string> notes;
   std::vector<DropKind> drops;
   std::vector<MapEntry> busMap;
   std::vector<MapEntry> branchMap;

@@ -18,7 +18,8 @@ const char* const ImportHelpText =
     "The file appears complete or not at all.\n"
     "\n"
     "Options:\n"
-    "  --strict    refuse (write nothing) when part of the network would be dropped\n"
+    "  --strict    refuse (write nothing) when a part of the network that changes\n"
+    "              its load flow would be dropped (taps, phase shifts, shunts)\n"
     "  --force     replace an existing CASE.PRN (otherwise it is left alone)\n"
     "  --report    print the mapping: source bus -> .PRN bus, branch row -> link\n"
     "  --large     convert cases beyond 50 buses or 200 links, for tevo --large\n"
@@ -38,8 +39,8 @@ const char* const ImportHelpText =
     "    kept as parallel links;\n"
     "  - generators at one bus are summed; the last in-service one sets |V|;\n"
     "  - the swing bus is the first reference bus with an in-service generator,\n"
-    "    else the first PV bus with one (|V| its set point, the angle the bus's\n"
-    "    angle in the source); other reference and PV buses with an in-service\n"
+    "    else the first PV bus with one, as standard error then says (|V| its\n"
+    "    set point, the angle the bus's angle in the source); other reference and PV buses with an in-service\n"
     "    generator are G rows (P = generation - load, |V|); every other bus is\n"
     "    an L row (P and Q = generation - load);\n"
     "  - what a .PRN cannot hold is dropped: transformer taps, phase shifts,\n"
@@ -89,7 +90,10 @@ bool ParseImportArguments(const std::vector<std::string>& args, ImportOptions& o
     return false;
   }
   options.source = operands[0];
-  if (operands.size() == 2) options.caseName = operands[1];
+  if (operands.size() == 2) {
+    options.caseName = operands[1];
+    options.caseGiven = true;
+  }
   return true;
 }
 

@@ -14,7 +14,8 @@ struct ImportOptions {
   bool help = false;
   bool version = false;
   std::string source;
-  std::string caseName;  // empty: from SOURCE's base name
+  std::string caseName;    // as given, when caseGiven
+  bool caseGiven = false;  // else the case is SOURCE's base name
 };
 
 // Options first or anywhere; "--" ends them. A usage error gives its text

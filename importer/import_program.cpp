@@ -10,7 +10,9 @@
 #include "importer/import_options.h"
 #include "casefile/matpower_reader.h"
 #include "importer/prn_text.h"
+#include "platform/case_files.h"
 #include "platform/case_names.h"
+#include "platform/text_bytes.h"
 #include "platform/whole_file.h"
 #include "tevo_version.h"
 
@@ -49,10 +51,39 @@ std::string Padded(const std::string& text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
+// The table written as tevo writes its report: an unnamed file in the
+// table's folder that takes its name only when complete (so a kill leaves
+// nothing behind, and the longest name has room), an earlier file's mode
+// and owner kept, and never the source itself, whatever the links.
+void WriteTable(const std::string& target, const std::string& prn, const std::string& source,
+                FileIdentity sourceFile, bool force) {
+  CaseFolder folder;
+  OutputFile table;
+  int code = folder.Open(DirectoryPart(target));
+  if (code == 0) {
+    code = table.Create(folder, FilePart(target), sourceFile,
+                        force ? Existing::Replace : Existing::Keep);
+  }
+  if (code == 0) code = table.Commit(prn);
+  if (code == OutputIsTheInput) {
+    throw CaseFileError(std::string(Program) + ": " + target + " would replace the source " +
+                        source + "; nothing written.");
+  }
+  if (code == EEXIST && !force) {
+    throw CaseFileError(std::string(Program) + ": " + target +
+                        " exists; nothing written (--force replaces it).");
+  }
+  if (code != 0) {
+    throw CaseFileError(std::string(Program) + ": cannot write " + target + ": " +
+                        ErrnoText(code) + "; nothing written.");
+  }
+}
+
 void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   const std::string& source = options.source;
   std::string text;
-  if (const int code = ReadWholeFile(source, MaxSourceBytes, text); code != 0) {
+  FileIdentity sourceFile;
+  if (const int code = ReadWholeFile(source, MaxSourceBytes, text, sourceFile); code != 0) {
     if (code == EFBIG) {
       throw CaseFileError(std::string(Program) + ": " + source + " is larger than " +
                           std::to_string(MaxSourceBytes >> 20) + " MiB; nothing written.");
@@ -62,8 +93,16 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   }
   const std::string base = BaseName(source);
   const std::string caseArgument =
-      options.caseName.empty() ? base : WithoutTableExtension(options.caseName);
-  if (caseArgument.empty() || caseArgument.size() + 4 > MaxFileNameLength) {
+      options.caseGiven ? WithoutTableExtension(options.caseName) : base;
+  if (options.caseGiven && caseArgument.empty()) {
+    throw CaseFileError(std::string(Program) + ": CASE is empty; nothing written.");
+  }
+  // A folder is no case: the table would be its hidden ".PRN".
+  if (NamesAFolder(caseArgument)) {
+    throw CaseFileError(std::string(Program) + ": \"" + caseArgument +
+                        "\" names a folder, not a case; nothing written.");
+  }
+  if (caseArgument.size() + 4 > MaxFileNameLength) {
     throw CaseFileError(std::string(Program) + ": \"" + caseArgument +
                         "\" cannot name a case (1 to 251 characters); nothing written.");
   }
@@ -76,7 +115,7 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   if (options.strict) {
     std::string lines;
     for (const DropKind& drop : conversion.drops) {
-      if (drop.changesNetwork) lines += StrictLine(source, drop) + "\n";
+      if (drop.changesSolution) lines += StrictLine(source, drop) + "\n";
     }
     if (!lines.empty()) {
       throw CaseFileError(lines + source +
@@ -86,14 +125,8 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
   }
   if (options.report) out += MappingTable(conversion);
 
-  if (const int code = WriteNewFile(target, prn, options.force); code != 0) {
-    if (code == EEXIST) {
-      throw CaseFileError(std::string(Program) + ": " + target +
-                          " exists; nothing written (--force replaces it).");
-    }
-    throw CaseFileError(std::string(Program) + ": cannot write " + target + ": " +
-                        ErrnoText(code) + "; nothing written.");
-  }
+  WriteTable(target, prn, source, sourceFile, options.force);
+  for (const std::string& note : conversion.notes) err += source + ": " + note + "\n";
   for (const DropKind& drop : conversion.drops) err += DropLine(source, drop) + "\n";
   out += source + ": wrote " + target + " (" + std::to_string(conversion.prn.buses.size()) +
          " buses, " + std::to_string(conversion.prn.links.size()) + " links).\n";
@@ -137,7 +170,9 @@ std::string MappingTable(const Conversion& conversion) {
   return table;
 }
 
-int RunImport(const std::vector<std::string>& args, std::string& out, std::string& err) {
+namespace {
+
+int RunImportTexts(const std::vector<std::string>& args, std::string& out, std::string& err) {
   ImportOptions options;
   std::string usageError;
   if (!ParseImportArguments(args, options, usageError)) {
@@ -157,11 +192,23 @@ int RunImport(const std::vector<std::string>& args, std::string& out, std::strin
     Convert(options, out, err);
     return ImportWritten;
   } catch (const CaseFileError& failure) {
-    err += std::string(failure.what()) + "\n";
+    err += failure.Message() + "\n";
   } catch (const std::bad_alloc&) {
     err += std::string(Program) + ": not enough memory; nothing written.\n";
   }
   return ImportFailed;
+}
+
+}  // namespace
+
+int RunImport(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  // Every message shows the bytes that would control a terminal as \xNN:
+  // names and fields of a source may hold any byte.
+  std::string texts[2];
+  const int status = RunImportTexts(args, texts[0], texts[1]);
+  out += LinesWithControlBytesShown(texts[0]);
+  err += LinesWithControlBytesShown(texts[1]);
+  return status;
 }
 
 }  // namespace tevo::import

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 
 #include "network/reader.h"
 
@@ -22,9 +23,10 @@ struct Digits {
   int exponent = 0;  // of the point before the first digit
 };
 
-Digits ShortestDigits(double value) {
+std::optional<Digits> ShortestDigits(double value) {
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  if (result.ec != std::errc{}) return std::nullopt;
   const std::string_view s(text, static_cast<std::size_t>(result.ptr - text));
   Digits d;
   std::size_t i = 0;
@@ -63,7 +65,9 @@ bool ReadsBack(const std::string& text, double value) {
 
 std::optional<std::string> PrnNumberText(double value) {
   if (!std::isfinite(value)) return std::nullopt;
-  const Digits d = ShortestDigits(value);
+  const std::optional<Digits> shortestDigits = ShortestDigits(value);
+  if (!shortestDigits) return std::nullopt;
+  const Digits& d = *shortestDigits;
   const std::string sign = d.negative ? "-" : "";
   if (d.digits == "0") return ReadsBack(sign + "0", value) ? std::optional(sign + "0") : std::nullopt;
 
@@ -72,6 +76,7 @@ std::optional<std::string> PrnNumberText(double value) {
   // one digit before the point.
   char shortest[64];
   const auto result = std::to_chars(shortest, shortest + sizeof shortest, value);
+  if (result.ec != std::errc{}) return std::nullopt;
   const bool exponentForm = std::string_view(shortest, result.ptr).find('e') != std::string_view::npos;
   const std::string plain = Placed(d.digits, d.exponent);
   const int sciExponent = d.exponent - 1;

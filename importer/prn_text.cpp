@@ -46,7 +46,7 @@ class Table {
       }
       if (!remarks.empty()) {
         std::string joined;
-        for (const std::string& r : remarks) joined += (joined.empty() ? "" : "; ") + r + " dropped";
+        for (const std::string& r : remarks) joined += (joined.empty() ? "" : "; ") + r;
         line += "  (" + joined + ")";
       }
       out += line + LineEnd;

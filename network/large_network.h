@@ -42,6 +42,8 @@ struct LargeNetwork {
   int NewtonIter = 0;
   int Factorisations = 0;    // of the Newton matrix, for --timings
   double ConvergeNorm = 0.0;
+  double LargestMismatch = 0.0;
+  int LargestMismatchBus = 0;
   Complex Losses;
 
   SizedTable<std::string> BusName;

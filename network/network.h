@@ -91,6 +91,10 @@ struct Network {
   int NewtonIter = 0;       // sweep count of Gauss-Seidel, then Newton steps
   int Factorisations = 0;    // of the Newton matrix, for --timings
   double ConvergeNorm = 0.0;
+  // The largest mismatch of one equation where ConvergeNorm was taken, and
+  // its bus (0 before the first step).
+  double LargestMismatch = 0.0;
+  int LargestMismatchBus = 0;
   Complex Losses;
 
   // Bus tables, indexed by bus number.

@@ -186,10 +186,64 @@ void MoveToPosition(Net& net, PositionIndex& positionOf, int bus, int p) {
 // Where each bus's row is, for the connection check.
 using NameSpots = std::vector<ItemSpot>;
 
+// The type warnings of a run: the first ten each on a line of its own, then
+// one line that counts the rest, so that a bus count far above the rows
+// cannot fill standard error (or the memory that holds the warnings).
+class TypeWarnings {
+ public:
+  static constexpr int Shown = 10;
+
+  explicit TypeWarnings(Console& console) : console_(console) {}
+
+  // text() is the warning's line; it is made only for the first ten.
+  template <typename Text>
+  void Add(Text text) {
+    if (++count_ <= Shown) {
+      console_.Warn(text());
+      return;
+    }
+    const int more = count_ - Shown;
+    line_ = "Warning: ";
+    line_.append(std::to_string(more))
+        .append(more == 1 ? " more bus row has" : " more bus rows have")
+        .append(" a type that is read as a load bus.");
+    if (more == 1) {
+      summary_ = console_.Warn(line_);
+    } else {
+      console_.UpdateWarning(summary_, line_);
+    }
+  }
+
+ private:
+  Console& console_;
+  int count_ = 0;
+  std::size_t summary_ = 0;
+  std::string line_;
+};
+
+// The large tables are sized from the counts, which may be far above the
+// rows: a run says once where the file ends inside the bus or link rows.
+// The fixed tables keep the format's messages.
+struct RowsEnd {
+  bool told = false;
+};
+
+void TellWhereRowsEnd(const Network&, RowsEnd&, InputText&, Console&, const char*, int, int) {}
+
+void TellWhereRowsEnd(const LargeNetwork&, RowsEnd& end, InputText& in, Console& console,
+                      const char* rows, int row, int count) {
+  if (end.told || !in.AtEnd()) return;
+  end.told = true;
+  console.Warn("Warning: " + in.Name() + " ends before " + rows + " row " + std::to_string(row) +
+               " of " + std::to_string(count) + "; the rows from there on are read as empty.");
+}
+
 template <typename Net>
 void ReadBusRows(Net& net, PositionIndex& positionOf, InputText& in, Console& console,
-                 NameSpots& nameSpots) {
+                 NameSpots& nameSpots, RowsEnd& rowsEnd) {
+  TypeWarnings typeWarnings(console);
   for (int k = 1; k <= net.NBus; ++k) {
+    TellWhereRowsEnd(net, rowsEnd, in, console, "bus", k, net.NBus);
     // Only an upper-case G makes a generator, and the swing bus's own row
     // always reads as a load row.
     const std::string type = ReadWord(in, {"type of bus", k});
@@ -201,9 +255,11 @@ void ReadBusRows(Net& net, PositionIndex& positionOf, InputText& in, Console& co
     // load bus, as the format says; the user is told once per bus.
     if (k != net.SwingBus && !type.starts_with('G') && !type.starts_with('L') &&
         !type.starts_with('l')) {
-      console.Warn("Warning: " + in.Place(typeSpot) + ": bus " + std::to_string(k) + " (" +
-                   VisibleText(net.BusName[k]) + ") type \"" + VisibleText(type) +
-                   "\" is read as a load bus; only \"G\" marks a generator bus.");
+      typeWarnings.Add([&] {
+        return "Warning: " + in.Place(typeSpot) + ": bus " + std::to_string(k) + " (" +
+               VisibleText(net.BusName[k]) + ") type \"" + VisibleText(type) +
+               "\" is read as a load bus; only \"G\" marks a generator bus.";
+      });
     }
     net.Sspec[k].re = ReadNumber(in, console, {"P of bus", k});
     if (generator) {
@@ -231,8 +287,9 @@ void CompleteYbus(LargeNetwork& net) { AssembleSparseYbus(net); }
 
 // Each link row is checked once all its items are read, before it enters Ybus.
 template <typename Net>
-void ReadLinkRows(Net& net, InputText& in, Console& console) {
+void ReadLinkRows(Net& net, InputText& in, Console& console, RowsEnd& rowsEnd) {
   for (int l = 1; l <= net.NLink; ++l) {
+    TellWhereRowsEnd(net, rowsEnd, in, console, "link", l, net.NLink);
     net.LinkName[l] = ReadName(in, {"name of link", l});
     const double from = ReadRounded(in, console, {"i of link", l});
     const ItemSpot fromSpot = in.LastItem();
@@ -329,9 +386,10 @@ void ReadNetworkInto(Net& net, InputText& in, Console& console) {
   PositionIndex positionOf(tableSize);
   for (int k = 1; k <= net.NBus; ++k) positionOf[static_cast<std::size_t>(k)] = k;
   NameSpots nameSpots(tableSize);
-  ReadBusRows(net, positionOf, in, console, nameSpots);
+  RowsEnd rowsEnd;
+  ReadBusRows(net, positionOf, in, console, nameSpots, rowsEnd);
   PlaceSwingBus(net, positionOf);
-  ReadLinkRows(net, in, console);
+  ReadLinkRows(net, in, console, rowsEnd);
   SkipTrailingSections(in, console);
   CheckConnected(net, in, nameSpots);
   console.ClrScr();

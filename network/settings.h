@@ -25,6 +25,11 @@ inline constexpr int GaussSeidelMaxIter = 2000;
 inline constexpr double NewtonTol = 1.0E-9;
 inline constexpr int NewtonMaxIter = 500;
 
+// With the large tables a solution also leaves no equation's mismatch above
+// this: the norm is divided by the bus count, so at 100,000 buses it lets a
+// single bus stay 1e-4 off.
+inline constexpr double LargeMismatchTol = 1.0E-8;
+
 // The norm before any is computed; the report prints it as UNBOUNDED.
 inline constexpr double HugeNorm = 1.0E37;
 

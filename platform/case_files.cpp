@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,8 +24,8 @@ constexpr int NameTries = 100;
 
 bool namedTemporaryOnly = false;
 
-bool SameFile(const struct stat& info, const InputFile& input) {
-  return info.st_dev == input.Device() && info.st_ino == input.Inode();
+bool SameFile(const struct stat& info, FileIdentity input) {
+  return info.st_dev == input.device && info.st_ino == input.inode;
 }
 
 // A short name of its own, so that the longest report name still has room:
@@ -50,6 +52,16 @@ bool RenameRefused(int folderFd, const struct stat& entry) {
   if (::fstat(folderFd, &folder) != 0) return false;
   const uid_t me = ::geteuid();
   return (folder.st_mode & S_ISVTX) != 0 && me != 0 && me != folder.st_uid && me != entry.st_uid;
+}
+
+// Gives bytes, which holds used bytes, a room of exactly `room` bytes: a
+// string's own growth could take twice what is asked.
+void GrowRoom(std::string& bytes, std::size_t used, std::size_t room) {
+  std::string bigger;
+  bigger.reserve(room);
+  bigger.assign(bytes.data(), used);
+  bigger.resize(room);
+  bytes.swap(bigger);
 }
 
 std::string ProcPath(int fd) {
@@ -90,25 +102,39 @@ int InputFile::Open(const CaseFolder& folder, const std::string& fileName) {
     Close();
     return code;
   }
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  identity_ = {info.st_dev, info.st_ino};
   return 0;
 }
 
 int InputFile::ReadAll(std::string& bytes, std::size_t maxBytes) {
   bytes.clear();
   if (fd_ < 0) return EBADF;
+  // A regular file is refused from its size before a byte of it is read;
+  // its room is then its size and the byte that finds the end.
+  std::size_t room = ReadChunk;
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    bytes.reserve((size < maxBytes ? size : maxBytes) + ReadChunk);
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return EFBIG;
+    room = static_cast<std::size_t>(info.st_size) + 1;
   }
-  // Read straight into the string's tail, on the heap: nothing large on the
-  // stack, and no more held than the limit and one piece.
+  // Read straight into the string, on the heap: nothing large on the stack,
+  // and a stream never held beyond the limit. Its room doubles up to the
+  // limit; one byte more than the limit, read aside, is EFBIG.
+  GrowRoom(bytes, 0, std::min(room, maxBytes));
   std::size_t used = 0;
+  const auto tooLarge = [&] {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return EFBIG;
+  };
   for (;;) {
-    bytes.resize(used + ReadChunk);
-    const ssize_t n = ::read(fd_, bytes.data() + used, ReadChunk);
+    if (used == bytes.size() && used < maxBytes) {
+      GrowRoom(bytes, used, std::min(maxBytes, std::max(2 * used, ReadChunk)));
+    }
+    char beyond = 0;
+    const bool full = used == bytes.size();
+    char* into = full ? &beyond : bytes.data() + used;
+    const ssize_t n = ::read(fd_, into, full ? 1 : std::min(ReadChunk, bytes.size() - used));
     if (n < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
@@ -116,18 +142,16 @@ int InputFile::ReadAll(std::string& bytes, std::size_t maxBytes) {
       return code;
     }
     const auto got = static_cast<std::size_t>(n);
-    if (const void* stop = std::memchr(bytes.data() + used, CtrlZ, got)) {
-      bytes.resize(static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data()));
+    if (const void* stop = std::memchr(into, CtrlZ, got)) {
+      bytes.resize(used + static_cast<std::size_t>(static_cast<const char*>(stop) - into));
       return 0;
     }
-    used += got;
-    bytes.resize(used);
-    if (used > maxBytes) {
-      bytes.clear();
-      bytes.shrink_to_fit();
-      return EFBIG;
+    if (n == 0) {
+      bytes.resize(used);
+      return 0;
     }
-    if (n == 0) return 0;
+    if (full) return tooLarge();
+    used += got;
   }
 }
 
@@ -147,7 +171,13 @@ OutputFile::~OutputFile() {
 
 int OutputFile::Create(const CaseFolder& folder, const std::string& fileName,
                        const InputFile& input) {
+  return Create(folder, fileName, input.Identity());
+}
+
+int OutputFile::Create(const CaseFolder& folder, const std::string& fileName, FileIdentity input,
+                       Existing existing) {
   Discard();
+  existing_ = existing;
   // A descriptor of its own: the cleanup may need the folder after the
   // CaseFolder is gone.
   if (folderFd_ >= 0) ::close(folderFd_);
@@ -160,6 +190,12 @@ int OutputFile::Create(const CaseFolder& folder, const std::string& fileName,
   struct stat entry {};
   if (::fstatat(folderFd_, fileName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
     if (SameFile(entry, input)) return OutputIsTheInput;
+    if (existing == Existing::Keep) {
+      struct stat target {};
+      const bool leadsToInput =
+          ::fstatat(folderFd_, fileName.c_str(), &target, 0) == 0 && SameFile(target, input);
+      return leadsToInput ? OutputIsTheInput : EEXIST;
+    }
     // Opening without truncation changes nothing; a directory gives EISDIR.
     const int probe = ::openat(folderFd_, fileName.c_str(),
                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -239,13 +275,34 @@ int OutputFile::SetPermissions() {
   return ::fchmod(fd_, static_cast<mode_t>(0666 & ~mask)) == 0 ? 0 : errno;
 }
 
+// The named temporary file takes its name without replacing an existing
+// entry: renameat2 with RENAME_NOREPLACE where the file system has it, else
+// a hard link (which fails on an existing name just as atomically) and the
+// removal of the temporary name.
+int NameWithoutReplacing(int folderFd, const std::string& temporary, const std::string& name) {
+  if (::renameat2(folderFd, temporary.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::linkat(folderFd, temporary.c_str(), folderFd, name.c_str(), 0) != 0) return errno;
+  ::unlinkat(folderFd, temporary.c_str(), 0);
+  return 0;
+}
+
 // The file takes its name and replaces the earlier one with no signal
 // between: an unnamed file is linked under a temporary name and renamed at
-// once; a named one is renamed and forgotten by the cleanup.
+// once; a named one is renamed and forgotten by the cleanup. Where no
+// earlier file may be replaced, the unnamed file is linked under its own
+// name at once, and the named one renamed only if that name is free.
 int OutputFile::PutInPlace() {
   const SignalsBlocked blocked;
+  const bool keep = existing_ == Existing::Keep;
   if (kind_ == Kind::Named) {
-    if (::renameat(folderFd_, temporary_.c_str(), folderFd_, fileName_.c_str()) != 0) {
+    if (keep) {
+      if (const int code = NameWithoutReplacing(folderFd_, temporary_, fileName_); code != 0) {
+        return code;
+      }
+    } else if (::renameat(folderFd_, temporary_.c_str(), folderFd_, fileName_.c_str()) != 0) {
       return errno;
     }
     ForgetTemporaryFile(slot_);
@@ -254,6 +311,11 @@ int OutputFile::PutInPlace() {
     return 0;
   }
   const std::string proc = ProcPath(fd_);
+  if (keep) {
+    return ::linkat(AT_FDCWD, proc.c_str(), folderFd_, fileName_.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+  }
   for (int attempt = 0; attempt < NameTries; ++attempt) {
     const std::string name = TemporaryName();
     if (::linkat(AT_FDCWD, proc.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {

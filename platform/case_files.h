@@ -22,6 +22,13 @@ inline constexpr std::size_t MaxInputBytes = std::size_t{64} << 20;
 // 10,000,000 buses and as many links takes about 1 GB.
 inline constexpr std::size_t MaxLargeInputBytes = std::size_t{4} << 30;
 
+// A file's identity, its device and inode: an output whose name leads to it
+// (a link to it, say) is that file.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 // The folder part of a case name ("sub/" of "sub/CASE1.PRN"; "" is the
 // working folder), opened once.
 class CaseFolder {
@@ -55,26 +62,28 @@ class InputFile {
   int Open(const CaseFolder& folder, const std::string& fileName);
 
   // The bytes from the present position up to the first Ctrl-Z (left out)
-  // or the end; 0 or the errno. More than maxBytes before either is EFBIG,
-  // found before more than that is held in memory.
+  // or the end; 0 or the errno. A regular file of more than maxBytes is
+  // EFBIG from its size, unread; a stream that has more than maxBytes before
+  // either is EFBIG, found without holding more than maxBytes.
   int ReadAll(std::string& bytes, std::size_t maxBytes = MaxInputBytes);
 
   // 0 or the errno of the close; closing a file that is not open does nothing.
   int Close();
 
   // The file's identity, so that no output replaces it.
-  dev_t Device() const { return device_; }
-  ino_t Inode() const { return inode_; }
+  FileIdentity Identity() const { return identity_; }
 
  private:
   int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  FileIdentity identity_;
 };
 
 // Create's answer when the output's name is the input file itself (a link to
 // it, say): it is not an errno.
 inline constexpr int OutputIsTheInput = -1;
+
+// Whether an output may replace an existing file of its name.
+enum class Existing { Replace, Keep };
 
 // An output file of the run: checked when the run starts, written whole when
 // the run has its results. The temporary file lives in the same folder; the
@@ -92,8 +101,12 @@ class OutputFile {
   // gives OutputIsTheInput), and prepares the temporary file. Where the
   // folder does not let the rename replace the earlier file (a sticky folder
   // and a file of another owner) but the file itself may be written, the
-  // commit writes it in place. 0 or the errno of the failure.
+  // commit writes it in place. 0 or the errno of the failure. With
+  // Existing::Keep an existing entry of that name is EEXIST, now and, decided
+  // atomically, when the file takes its name.
   int Create(const CaseFolder& folder, const std::string& fileName, const InputFile& input);
+  int Create(const CaseFolder& folder, const std::string& fileName, FileIdentity input,
+             Existing existing = Existing::Replace);
 
   // Writes text, gives the file its permissions and puts it in place under
   // fileName. 0 or the errno of the failure, after which the temporary file
@@ -127,6 +140,7 @@ class OutputFile {
   int PutInPlace();
 
   Kind kind_ = Kind::None;
+  Existing existing_ = Existing::Replace;
   bool filled_ = false;  // Fill done, Place not yet
   int folderFd_ = -1;
   std::string fileName_;

@@ -43,6 +43,11 @@ std::string FilePart(std::string_view name) {
   return std::string(name.substr(DirectoryPart(name).size()));
 }
 
+bool NamesAFolder(std::string_view argument) {
+  const std::string file = FilePart(argument);
+  return file.empty() || file == "." || file == "..";
+}
+
 bool EntryExists(int folderFd, const std::string& fileName) {
   struct stat info {};
   return ::fstatat(folderFd, fileName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;

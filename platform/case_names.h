@@ -22,6 +22,11 @@ std::string DirectoryPart(std::string_view name);
 // The file-name part of name, after its last '/'.
 std::string FilePart(std::string_view name);
 
+// True when the argument names a folder rather than a case: its file-name
+// part is empty ("sub/", ""), "." or "..". Its files would be the hidden
+// ".PRN" and ".SOL" of that folder.
+bool NamesAFolder(std::string_view argument);
+
 // fileName itself if an entry of that name exists in the folder open as
 // folderFd; otherwise the first entry of the folder, in byte order, whose
 // name equals fileName but for the case of a-z; otherwise fileName.

@@ -126,7 +126,16 @@ void Console::WriteErrorLine(std::string_view text) {
   if (outputFailure) std::rethrow_exception(outputFailure);
 }
 
-void Console::Warn(std::string text) { warnings_.push_back(std::move(text)); }
+std::size_t Console::Warn(std::string text) {
+  warnings_.push_back(std::move(text));
+  return warningsShown_ + warnings_.size() - 1;
+}
+
+void Console::UpdateWarning(std::size_t number, std::string_view text) {
+  if (number >= warningsShown_ && number - warningsShown_ < warnings_.size()) {
+    warnings_[number - warningsShown_].assign(text);
+  }
+}
 
 void Console::ShowWarnings() {
   const std::exception_ptr outputFailure = FlushBeforeMessage();
@@ -149,6 +158,7 @@ void Console::WriteHeldWarnings() {
   // Taken out first: a failed write must not show them twice.
   const std::vector<std::string> warnings = std::move(warnings_);
   warnings_.clear();
+  warningsShown_ += warnings.size();
   for (const std::string& warning : warnings) {
     WriteErrorText(warning);
     device_.Err("\n");

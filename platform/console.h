@@ -5,6 +5,7 @@
 // box-drawing characters on a terminal, plain text on a pipe or file.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -76,9 +77,13 @@ class Console {
 
   // A warning line for standard error, held until ShowWarnings or the next
   // error message: a terminal's screen is cleared on the way, so the warnings
-  // come where the user still sees them.
-  void Warn(std::string text);
+  // come where the user still sees them. Returns the warning's number, for
+  // UpdateWarning.
+  std::size_t Warn(std::string text);
   void ShowWarnings();
+  // Replaces the text of warning number `number` while it is still held (a
+  // line that counts on); nothing once it has been shown.
+  void UpdateWarning(std::size_t number, std::string_view text);
 
   void Flush();
   bool IsTerminal() const { return terminal_; }
@@ -101,6 +106,7 @@ class Console {
   int y_ = 1;
   bool plainLineHasText_ = false;  // plain back end: the output line is not empty
   std::vector<std::string> warnings_;
+  std::size_t warningsShown_ = 0;  // the number of the first held warning
 };
 
 }  // namespace tevo

@@ -85,4 +85,13 @@ std::string WithControlBytesShown(std::string_view text) {
   return shown;
 }
 
+std::string LinesWithControlBytesShown(std::string_view text) {
+  std::string shown;
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+    shown.append(WithControlBytesShown(text.substr(0, end))).push_back('\n');
+    text.remove_prefix(end + 1);
+  }
+  return shown.append(WithControlBytesShown(text));
+}
+
 }  // namespace tevo

@@ -23,4 +23,7 @@ void ShownEscaped(unsigned char byte, char (&out)[4]);
 // text with every byte that is not shown as it is in its \xNN form.
 std::string WithControlBytesShown(std::string_view text);
 
+// The same for a text of lines: its line feeds are kept.
+std::string LinesWithControlBytesShown(std::string_view text);
+
 }  // namespace tevo

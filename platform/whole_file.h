@@ -1,22 +1,19 @@
 // Whole files for a converter: a source read into memory up to a size cap,
-// and a new file written so that it appears complete or not at all.
+// with the identity of the file read, so that its output never replaces it.
+// (The output is written as OutputFile writes any result: platform/case_files.h.)
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <string_view>
+
+#include "platform/case_files.h"
 
 namespace tevo {
 
-// Reads the file at path into bytes. 0, the errno of a failure (EISDIR for a
-// directory), or EFBIG when the file holds more than maxBytes.
-int ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
-
-// Writes text to a temporary file beside path, flushes it to the disk, gives
-// it the permissions of a newly created file and then gives it the name path:
-// by a rename when replace is set, otherwise only if nothing of that name
-// exists (EEXIST), decided atomically. 0 or the errno of the failure; the
-// temporary file never stays behind, a signal included.
-int WriteNewFile(const std::string& path, std::string_view text, bool replace);
+// Reads the file at path into bytes and gives its identity. 0, the errno of
+// a failure (EISDIR for a directory), or EFBIG when the file holds more than
+// maxBytes (a regular file is judged by its size, before it is read).
+int ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                  FileIdentity& identity);
 
 }  // namespace tevo

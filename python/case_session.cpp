@@ -13,6 +13,8 @@
 #include "gridreport/full_json.h"
 #include "gridreport/full_report.h"
 #include "platform/case_files.h"
+#include "platform/clock.h"
+#include "platform/run_id.h"
 #include "platform/whole_file.h"
 #include "python/prn_case.h"
 
@@ -38,17 +40,19 @@ void RequireFinite(double value, const char* what) {
 
 }  // namespace
 
-std::string SessionSolution::JsonText(const std::string& input) const {
+std::string SessionSolution::JsonText(const std::string& input, const RunStamp& run) const {
   gridreport::FullReportHeading heading;
   heading.input = input;
   heading.options = options;
+  heading.stamp = run;
   return gridreport::FullJsonText(*grid, solution, heading);
 }
 
 std::unique_ptr<CaseSession> CaseSession::Load(const std::string& path) {
   std::string bytes;
+  FileIdentity identity;  // the module writes no file it could replace
   // The size the program reads of a case at most.
-  if (const int code = ReadWholeFile(path, MaxLargeInputBytes, bytes); code != 0) {
+  if (const int code = ReadWholeFile(path, MaxLargeInputBytes, bytes, identity); code != 0) {
     throw std::system_error(code, std::generic_category(), path);
   }
   std::unique_ptr<CaseSession> session(new CaseSession);
@@ -63,7 +67,7 @@ std::unique_ptr<CaseSession> CaseSession::Load(const std::string& path) {
   }
   session->grid_ = std::make_shared<grid::Grid>(grid::BuildGrid(session->source_));
   session->ybus_ = std::make_shared<const grid::AdmittanceMatrix>(grid::BuildAdmittance(*session->grid_));
-  session->analyses_ = std::make_shared<flow::NewtonAnalyses>();
+  session->systems_ = std::make_shared<flow::NewtonSystems>();
   session->Index();
   return session;
 }
@@ -88,7 +92,7 @@ std::unique_ptr<CaseSession> CaseSession::Copy() const {
   copy->gridBus_ = gridBus_;
   copy->grid_ = grid_;  // shared until either changes it
   copy->ybus_ = ybus_;
-  copy->analyses_ = analyses_;
+  copy->systems_ = systems_;
   return copy;
 }
 
@@ -228,6 +232,7 @@ std::shared_ptr<const SessionSolution> CaseSession::Solve(const SolveRequest& re
                                 std::to_string(request.maxIterations) + ".");
   }
   auto out = std::make_shared<SessionSolution>();
+  out->stamp = RunStamp{ReadSystemDateTime(), NewRunId()};
   std::shared_ptr<const grid::AdmittanceMatrix> ybus;
   {
     const std::lock_guard lock(mutex_);
@@ -239,13 +244,14 @@ std::shared_ptr<const SessionSolution> CaseSession::Solve(const SolveRequest& re
   options.qLimits = request.qLimits;
   options.settings.tolerance = request.tolerance;
   options.settings.maxIterations = request.maxIterations;
+  options.systems = systems_.get();
   // In the order the program's heading lists them.
   if (options.flatStart) out->options.push_back("--flat-start");
   if (options.qLimits) out->options.push_back("--q-limits");
 
   const grid::Grid& grid = *out->grid;
-  out->solution = flow::SolveFlow(grid, *ybus, flow::StartVoltages(grid, options.flatStart), options,
-                                  nullptr, analyses_.get());
+  out->solution =
+      flow::SolveFlow(grid, *ybus, flow::StartVoltages(grid, options.flatStart), options);
   flow::ComputeResults(grid, *ybus, out->solution);
   out->results = gridreport::WorkOutResults(grid, out->solution);
   return out;

@@ -1,7 +1,7 @@
 // CaseSession: one case held for a script's many solves. It keeps the case
 // as its file states it (changed by the script: loads, generation, voltage
 // set points, branches in or out of service), the grid built from it, the
-// admittance matrix, and the Newton analyses of that matrix's pattern, so
+// admittance matrix, and the Newton systems of that matrix's pattern, so
 // that a solve after a change pays only for the solve. A changed case
 // solves to the same bits as the program on a file stating that change.
 #pragma once
@@ -19,6 +19,7 @@
 #include "grid/admittance_matrix.h"
 #include "grid/grid.h"
 #include "gridreport/grid_results.h"
+#include "report/run_stamp.h"
 
 namespace tevo::python {
 
@@ -42,10 +43,12 @@ struct SessionSolution {
   flow::GridSolution solution;
   gridreport::GridResults results;
   std::vector<std::string> options;  // the program's options that give this solve
+  RunStamp stamp;                    // the solve's time and id, as a run's
 
   gridreport::SolvedCase Solved() const { return {*grid, solution, results}; }
-  // What `tevo --json` writes for the file input (as typed) with these options.
-  std::string JsonText(const std::string& input) const;
+  // What `tevo --json` writes for the file input (as typed) with these
+  // options, in a run of that stamp.
+  std::string JsonText(const std::string& input, const RunStamp& run) const;
 };
 
 class CaseSession {
@@ -78,7 +81,7 @@ class CaseSession {
   bool IsPrn() const { return prn_; }
   const std::vector<std::string>& Warnings() const { return warnings_; }
   std::shared_ptr<const grid::Grid> Grid() const;
-  int AnalysesMade() const { return analyses_->Made(); }
+  int AnalysesMade() const { return systems_->Made(); }
 
  private:
   CaseSession() = default;
@@ -87,7 +90,7 @@ class CaseSession {
   casefile::SourceBus& SourceBusOf(long long bus);
   int GridBusOf(long long bus) const;  // -1 for an isolated bus
 
-  mutable std::mutex mutex_;  // over the members below but the analyses
+  mutable std::mutex mutex_;  // over the members below but the Newton systems
   std::string path_;
   bool prn_ = false;
   std::vector<std::string> warnings_;
@@ -97,7 +100,9 @@ class CaseSession {
   // Shared with the solutions made of it: a change copies it first.
   std::shared_ptr<grid::Grid> grid_;
   std::shared_ptr<const grid::AdmittanceMatrix> ybus_;  // rebuilt when a branch changes
-  std::shared_ptr<flow::NewtonAnalyses> analyses_;
+  // The Jacobian patterns and KLU analyses of the solves so far, shared
+  // with the copies.
+  std::shared_ptr<flow::NewtonSystems> systems_;
 };
 
 }  // namespace tevo::python

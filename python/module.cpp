@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -166,8 +167,20 @@ PYBIND11_MODULE(_tevo, m) {
                                for (const auto& bus : s->results.buses) va.push_back(bus.vaDeg);
                                return Array(va);
                              })
+      .def_property_readonly("run_time",
+                             [](const Solution& s) {
+                               const tevo::DateTime& t = s->stamp.time;
+                               return py::make_tuple(t.year, t.month, t.day, t.hour, t.minute,
+                                                     t.second);
+                             })
+      .def_property_readonly("run_id", [](const Solution& s) { return s->stamp.id; })
       .def("table", &Table)
-      .def("json", [](const Solution& s, const std::string& input) { return s->JsonText(input); });
+      .def("json",
+           [](const Solution& s, const std::string& input, const std::array<int, 6>& time,
+              const std::string& id) {
+             const tevo::DateTime t{time[0], time[1], time[2], time[3], time[4], time[5]};
+             return s->JsonText(input, tevo::RunStamp{t, id});
+           });
 
   py::class_<CaseSession>(m, "_Case")
       .def_static("load", &CaseSession::Load, py::call_guard<py::gil_scoped_release>())

@@ -38,31 +38,41 @@ struct CellText {
 
 }  // namespace
 
-std::string CsvText(const ResultTable& table) {
+std::string CsvText(const ResultTable& table, std::string_view runId) {
+  const std::string runField = CellText{}(std::string(runId));
   std::string out;
   for (std::size_t c = 0; c < table.keys.size(); ++c) {
-    if (c > 0) out += ',';
     out += table.keys[c];
+    out += ',';
   }
-  out += "\r\n";
+  out += "run\r\n";
   std::vector<ResultCell> cells;
   for (std::size_t r = 0; r < table.count; ++r) {
     table.row(r, cells);
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (c > 0) out += ',';
-      out += std::visit(CellText{}, cells[c]);
+    for (const ResultCell& cell : cells) {
+      out += std::visit(CellText{}, cell);
+      out += ',';
     }
+    out += runField;
     out += "\r\n";
   }
   return out;
 }
 
-std::string BusesCsv(const Network& net) { return CsvText(BusResultTable(net)); }
+std::string BusesCsv(const Network& net, std::string_view runId) {
+  return CsvText(BusResultTable(net), runId);
+}
 
-std::string LinksCsv(const Network& net) { return CsvText(LinkResultTable(net)); }
+std::string LinksCsv(const Network& net, std::string_view runId) {
+  return CsvText(LinkResultTable(net), runId);
+}
 
-std::string BusesCsv(const LargeNetwork& net) { return CsvText(BusResultTable(net)); }
+std::string BusesCsv(const LargeNetwork& net, std::string_view runId) {
+  return CsvText(BusResultTable(net), runId);
+}
 
-std::string LinksCsv(const LargeNetwork& net) { return CsvText(LinkResultTable(net)); }
+std::string LinksCsv(const LargeNetwork& net, std::string_view runId) {
+  return CsvText(LinkResultTable(net), runId);
+}
 
 }  // namespace tevo

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 
 namespace tevo {
@@ -24,6 +25,9 @@ int Scientific(double a, int precision, char* buffer, int size) {
       precision < 0
           ? std::to_chars(buffer, buffer + size, a, std::chars_format::scientific)
           : std::to_chars(buffer, buffer + size, a, std::chars_format::scientific, precision);
+  // The room is that of the longest exact expansion; a failure here would
+  // read digits that were never written.
+  if (result.ec != std::errc{}) throw std::length_error("a number's digits do not fit their room");
   return static_cast<int>(result.ptr - buffer);
 }
 

@@ -15,10 +15,11 @@ constexpr int BaseMva = 100;  // the base of every per-unit value
 // The document's members in order: the case and its solution, the buses,
 // the links and the losses.
 template <typename Net>
-std::string DocumentText(const Net& net, std::string_view inputPath) {
+std::string DocumentText(const Net& net, std::string_view inputPath, const RunStamp& stamp) {
   const Json head = {
       {"format", JsonFormatVersion},
       {"program", ProgramVersion},
+      {"run", {{"time", RunTimeText(stamp.time)}, {"id", stamp.id}}},
       {"case",
        {{"input", Utf8Text(inputPath)},
         {"problem", Utf8Text(net.ProblemName)},
@@ -31,7 +32,9 @@ std::string DocumentText(const Net& net, std::string_view inputPath) {
         {"gauss_seidel_sweeps", net.SweepChange.size()},
         {"newton_steps", net.StepNorm.size()},
         {"norm", net.ConvergeNorm},
-        {"norm_history", net.StepNorm}}}};
+        {"norm_history", net.StepNorm},
+        {"largest_mismatch", net.LargestMismatch},
+        {"largest_mismatch_bus", net.LargestMismatchBus}}}};
   const Json losses = {{"p", net.Losses.re}, {"q", net.Losses.im}};
 
   JsonDocument document;
@@ -44,12 +47,13 @@ std::string DocumentText(const Net& net, std::string_view inputPath) {
 
 }  // namespace
 
-std::string JsonResults(const Network& net, std::string_view inputPath) {
-  return DocumentText(net, inputPath);
+std::string JsonResults(const Network& net, std::string_view inputPath, const RunStamp& stamp) {
+  return DocumentText(net, inputPath, stamp);
 }
 
-std::string JsonResults(const LargeNetwork& net, std::string_view inputPath) {
-  return DocumentText(net, inputPath);
+std::string JsonResults(const LargeNetwork& net, std::string_view inputPath,
+                        const RunStamp& stamp) {
+  return DocumentText(net, inputPath, stamp);
 }
 
 }  // namespace tevo

@@ -8,6 +8,7 @@
 
 #include "network/large_network.h"
 #include "network/network.h"
+#include "report/run_stamp.h"
 
 namespace tevo {
 
@@ -15,8 +16,9 @@ namespace tevo {
 inline constexpr std::string_view JsonFormatVersion = "1";
 
 // The document's text (UTF-8, LF line ends), of either set of tables.
-// inputPath is the file that was read.
-std::string JsonResults(const Network& net, std::string_view inputPath);
-std::string JsonResults(const LargeNetwork& net, std::string_view inputPath);
+// inputPath is the file that was read; the stamp is the run's (member run).
+std::string JsonResults(const Network& net, std::string_view inputPath, const RunStamp& stamp);
+std::string JsonResults(const LargeNetwork& net, std::string_view inputPath,
+                        const RunStamp& stamp);
 
 }  // namespace tevo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "console/console_routines.h"
 #include "network/settings.h"
@@ -68,6 +69,14 @@ void InputLinks(const Net& net, ReportTarget& out, int numberWidth) {
   }
 }
 
+// "The largest mismatch is  3.2000000000E-12 p.u. at bus 17".
+std::string LargestMismatchText(const LargeNetwork& net) {
+  std::string text = "The largest mismatch is";
+  text.append(ExponentForm(net.LargestMismatch, NormWidth)).append(" p.u. at bus ");
+  text.append(IntegerForm(net.LargestMismatchBus, 0));
+  return text;
+}
+
 template <typename Net>
 void Convergence(const Net& net, ReportTarget& out) {
   out.LineEnd();
@@ -82,6 +91,11 @@ void Convergence(const Net& net, ReportTarget& out) {
   std::string text = "The Converge norm is ";
   text.append(ExponentForm(net.ConvergeNorm, NormWidth));
   Line(out, text);
+  // The large tables' solution also bounds the largest mismatch; the pages
+  // shown before the first step have none.
+  if constexpr (std::is_same_v<Net, LargeNetwork>) {
+    if (net.LargestMismatchBus > 0) Line(out, LargestMismatchText(net));
+  }
   out.LineEnd();
 }
 

@@ -1,6 +1,8 @@
 #include "report/svg_canvas.h"
 
 #include <charconv>
+#include <optional>
+#include <system_error>
 
 namespace tevo::svg {
 
@@ -20,24 +22,41 @@ int Digits(long k) {
   return digits;
 }
 
-}  // namespace
-
-std::string Num(double x) {
+// x as to_chars writes it with these arguments, or nothing where it does
+// not fit the room.
+template <typename... Format>
+std::optional<std::string> Chars(double x, Format... format) {
   char text[FixedRoom];
-  const auto result = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 1);
+  const auto result = std::to_chars(text, text + sizeof text, x, format...);
+  if (result.ec != std::errc{}) return std::nullopt;
   return std::string(text, result.ptr);
 }
 
+// x with three significant digits and an exponent ("2.5e+46"): every value
+// fits that form.
+std::string ExponentText(double x) {
+  return Chars(x, std::chars_format::general, 3).value_or(std::isnan(x) ? "NaN" : "Inf");
+}
+
+}  // namespace
+
+// A coordinate far off the page (a bar of a value beyond its axis) is
+// written in the exponent form, which SVG reads too.
+std::string Num(double x) {
+  if (std::abs(x) >= 1e9) return ExponentText(x);
+  return Chars(x, std::chars_format::fixed, 1).value_or(ExponentText(x));
+}
+
+// A value of a million or more, whose digits would run past the plot's
+// margin, is written in the exponent form.
 std::string TickText(double x, double step) {
+  if (!(std::abs(x) < 1e6)) return ExponentText(x);
   int decimals = 0;
   while (decimals < 6 && std::abs(step * std::pow(10.0, decimals) -
                                   std::round(step * std::pow(10.0, decimals))) > 1e-9) {
     ++decimals;
   }
-  char text[FixedRoom];
-  const auto result =
-      std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
+  return Chars(x, std::chars_format::fixed, decimals).value_or(ExponentText(x));
 }
 
 std::string Escaped(std::string_view text) {
@@ -91,12 +110,13 @@ long LabelEvery(double slot, long count) {
 
 bool Labelled(long k, long every) { return k % every == 0 || (k == 1 && every != 2); }
 
-Canvas::Canvas() {
+Canvas::Canvas(std::string_view metadata) {
   out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
           Num(PageWidth) + "\" height=\"" + Num(PageHeight) + "\" viewBox=\"0 0 " +
           Num(PageWidth) + " " + Num(PageHeight) +
           "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  if (!metadata.empty()) out_ += "<metadata>" + Escaped(metadata) + "</metadata>\n";
   out_ += "<rect x=\"0\" y=\"0\" width=\"" + Num(PageWidth) + "\" height=\"" + Num(PageHeight) +
           "\" fill=\"#ffffff\"/>\n";
 }
@@ -207,7 +227,7 @@ void LogPlot(Canvas& svg, const Box& plot, std::string_view title, std::string_v
   double least = HUGE_VAL;
   double most = 0.0;
   for (const double v : values) {
-    if (!(v > 0.0) || !std::isfinite(v)) continue;
+    if (!(v > 0.0) || !Shown(v)) continue;
     least = std::min(least, v);
     most = std::max(most, v);
   }
@@ -247,7 +267,7 @@ void LogPlot(Canvas& svg, const Box& plot, std::string_view title, std::string_v
   std::vector<std::pair<double, double>> points;
   for (std::size_t i = 1; i <= n; ++i) {
     const double v = values[i - 1];
-    if (!(v > 0.0) || !std::isfinite(v)) continue;
+    if (!(v > 0.0) || !Shown(v)) continue;
     points.emplace_back(x(i), y(v));
   }
   svg.Polyline(points, colour);

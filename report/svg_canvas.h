@@ -33,6 +33,11 @@ constexpr std::string_view LoadColour = "#2c7bb6";
 // Coordinates with one decimal, whatever the locale.
 std::string Num(double x);
 
+// Values beyond this are left out of a plot, as those that are not finite
+// are: their axis could not be drawn, and no picture shows them.
+inline constexpr double Plottable = 1e300;
+inline bool Shown(double v) { return std::isfinite(v) && std::abs(v) <= Plottable; }
+
 // A value of an axis, with as many decimals as its step needs.
 std::string TickText(double x, double step);
 
@@ -66,7 +71,8 @@ struct Box {
 // The page being drawn: an SVG 1.1 document of PageWidth by PageHeight.
 class Canvas {
  public:
-  Canvas();
+  // metadata, where given, is the picture's <metadata> (the run's stamp).
+  explicit Canvas(std::string_view metadata = {});
   std::string Finish();
 
   void Line(double x1, double y1, double x2, double y2, std::string_view colour,
@@ -119,7 +125,7 @@ void CategoryLabels(Canvas& svg, const Categories& cats, std::string_view what);
 
 // Beyond one category per pixel column, each column of the plot stands for
 // the categories that fall in it: the first and last of them and the least
-// and greatest of their finite values (none: least > most).
+// and greatest of their values that can be shown (none: least > most).
 struct Column {
   int first = 0;
   int last = 0;
@@ -137,7 +143,7 @@ std::vector<Column> Columns(const Categories& cats, Value value) {
     if (c.first == 0) c.first = k;
     c.last = k;
     const double v = value(k);
-    if (!std::isfinite(v)) continue;
+    if (!Shown(v)) continue;
     c.least = std::min(c.least, v);
     c.most = std::max(c.most, v);
   }

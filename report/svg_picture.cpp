@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "report/program_version.h"
@@ -36,7 +38,7 @@ void VoltageBand(Canvas& svg, const Net& net) {
   double hi = HighVoltage + 0.05;
   for (int k = 1; k <= net.NBus; ++k) {
     const double vm = ComplexAbs(net.V[k]);
-    if (!std::isfinite(vm)) continue;
+    if (!Shown(vm)) continue;
     lo = std::min(lo, std::floor((vm - 0.01) / 0.05) * 0.05);
     hi = std::max(hi, std::ceil((vm + 0.01) / 0.05) * 0.05);
   }
@@ -60,7 +62,7 @@ void VoltageBand(Canvas& svg, const Net& net) {
   }
   for (int k = 1; k <= net.NBus; ++k) {
     const double vm = ComplexAbs(net.V[k]);
-    if (!std::isfinite(vm)) continue;
+    if (!Shown(vm)) continue;
     const char type = types[k];
     if (summary && type != 'S') continue;
     const double w = summary ? 1.5 : cats.BarWidth();
@@ -94,7 +96,7 @@ void LinkBand(Canvas& svg, const Net& net) {
   double top = 0.0;
   for (int k = 1; k <= net.NLink; ++k) {
     const double mva = LinkMva(net.LinkFlow[k]);
-    if (std::isfinite(mva)) top = std::max(top, mva);
+    if (Shown(mva)) top = std::max(top, mva);
   }
   const double step = NiceStep(top > 0.0 ? top : 1.0, 5);
   const LinearAxis axis{plot, 0.0, std::ceil((top > 0.0 ? top * 1.05 : 1.0) / step) * step};
@@ -118,7 +120,7 @@ void LinkBand(Canvas& svg, const Net& net) {
   }
   for (int k = 1; k <= net.NLink; ++k) {
     const double mva = LinkMva(net.LinkFlow[k]);
-    if (!std::isfinite(mva)) continue;
+    if (!Shown(mva)) continue;
     const double w = cats.BarWidth();
     const double y = axis.Y(mva);
     svg.Bar("link-bar", cats.Left(k) + (cats.Slot() - w) / 2.0, y, w, plot.Bottom() - y,
@@ -152,13 +154,13 @@ void Heading(Canvas& svg, const Net& net) {
   char norm[32];
   const auto result = std::to_chars(norm, norm + sizeof norm, net.ConvergeNorm,
                                     std::chars_format::scientific, 2);
-  text += ", norm " + std::string(norm, result.ptr);
+  text += ", norm " + (result.ec == std::errc{} ? std::string(norm, result.ptr) : std::string("?"));
   PageHeading(svg, Utf8Text(net.ProblemName), ProgramVersion, text, !converged);
 }
 
 template <typename Net>
-std::string Picture(const Net& net) {
-  Canvas svg;
+std::string Picture(const Net& net, const RunStamp& stamp) {
+  Canvas svg("run " + RunTimeText(stamp.time) + " " + stamp.id);
   Heading(svg, net);
   VoltageBand(svg, net);
   LinkBand(svg, net);
@@ -168,8 +170,10 @@ std::string Picture(const Net& net) {
 
 }  // namespace
 
-std::string SvgPicture(const Network& net) { return Picture(net); }
+std::string SvgPicture(const Network& net, const RunStamp& stamp) { return Picture(net, stamp); }
 
-std::string SvgPicture(const LargeNetwork& net) { return Picture(net); }
+std::string SvgPicture(const LargeNetwork& net, const RunStamp& stamp) {
+  return Picture(net, stamp);
+}
 
 }  // namespace tevo

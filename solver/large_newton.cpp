@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "network/settings.h"
 #include "solver/large_results.h"
 #include "solver/newton_iteration.h"
 #include "solver/sparse_jacobian.h"
@@ -31,6 +32,7 @@ class SparseEngine {
     ToLayoutOrder(jacobian_, rhs.data() + 1);
   }
   void ComputeResults() { tevo::ComputeResults(net_, terms_, voltages_); }
+  static double MismatchLimit() { return LargeMismatchTol; }
 
  private:
   LargeNetwork& net_;

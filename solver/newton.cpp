@@ -1,5 +1,7 @@
 #include "solver/newton.h"
 
+#include <cmath>
+
 #include "solver/admittance_pattern.h"
 #include "solver/injections.h"
 #include "solver/jacobian.h"
@@ -26,6 +28,8 @@ class DenseEngine {
     LUSOLVE(net_.Jacobian, numEq, pivotOrder_, rhs);
   }
   void ComputeResults() { tevo::ComputeResults(net_, pattern_); }
+  // The norm alone decides, as the format says.
+  static double MismatchLimit() { return HUGE_VAL; }
 
  private:
   Network& net_;

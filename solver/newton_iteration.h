@@ -6,7 +6,9 @@
 //   Solve(console, rhs)   rhs[1..NumEq] := the solution of J x = rhs, a
 //                         singular matrix ending the run (an empty row named
 //                         by EmptyRowText, solver/newton_system.h);
-//   ComputeResults()      everything the report shows, from V.
+//   ComputeResults()      everything the report shows, from V;
+//   MismatchLimit()       the largest mismatch of one equation that a
+//                         solution may leave besides its norm's tolerance.
 #pragma once
 
 #include <cmath>
@@ -41,6 +43,23 @@ double MismatchSum(const Net& net) {
     total = total + d * d;
   }
   return total;
+}
+
+// The largest |mismatch| of one equation in rhs and its bus (the swing bus
+// when there are no equations).
+template <typename Net, typename Vector>
+void FindLargestMismatch(Net& net, const Vector& rhs) {
+  net.LargestMismatch = 0.0;
+  net.LargestMismatchBus = net.BusOrder[1];
+  const auto consider = [&](int row, int p) {
+    const double m = std::abs(rhs[row]);
+    if (m > net.LargestMismatch) {
+      net.LargestMismatch = m;
+      net.LargestMismatchBus = net.BusOrder[p];
+    }
+  };
+  for (int p = 2; p <= net.NBus; ++p) consider(PEquationRow(net, p), p);
+  for (int p = FirstLoadPosition(net); p <= net.NBus; ++p) consider(QEquationRow(net, p), p);
 }
 
 template <typename Net>
@@ -99,8 +118,9 @@ void LineSearch(Net& net, Engine& engine, const Vector& x, double stepSize,
 
 }  // namespace newton_detail
 
-// Solves from V until the mismatch norm is at most Tol, stops falling, or
-// MaxIter steps are reached; shows "Newton Step n" at one place on the screen.
+// Solves from V until the mismatch norm is at most Tol (and no equation's
+// mismatch is above the engine's limit), stops falling, or MaxIter steps are
+// reached; shows "Newton Step n" at one place on the screen.
 // Writes the final voltages into V and ends with the engine's results.
 // Returns the steps made (the last n shown), which NewtonIter no longer holds
 // when a stall has set it to MaxIter.
@@ -118,6 +138,11 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
   const int stepY = console.WhereY();
 
   net.ConvergeNorm = HugeNorm;
+  net.LargestMismatch = HugeNorm;
+  const double mismatchLimit = engine.MismatchLimit();
+  const auto unsolved = [&] {
+    return net.ConvergeNorm > Tol || net.LargestMismatch > mismatchLimit;
+  };
   double prevNorm = HugeNorm;
   net.NewtonIter = 0;
   net.Factorisations = 0;
@@ -127,7 +152,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
   SavedState<Net> saved;
 
   int stepsMade = 0;
-  while (net.ConvergeNorm > Tol && net.NewtonIter < MaxIter) {
+  while (unsolved() && net.NewtonIter < MaxIter) {
     net.NewtonIter = net.NewtonIter + 1;
     stepsMade = net.NewtonIter;
     console.GotoXY(stepX, stepY);
@@ -139,6 +164,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
 
     FillMismatches(net, rhs);
     for (int i = 1; i <= numEq; ++i) net.ConvergeNorm = net.ConvergeNorm + rhs[i] * rhs[i];
+    FindLargestMismatch(net, rhs);
 
     // A norm that is not a number, or infinite, is a failure to converge,
     // never a solution; the matrix of such voltages is not factorised, so
@@ -154,7 +180,7 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
     // A case solved before its first step is accepted as it is: its matrix
     // need not be factorisable (a bus reached only through a resistive link
     // has an empty row at the flat start).
-    if (net.NewtonIter == 1 && net.ConvergeNorm <= Tol) {
+    if (net.NewtonIter == 1 && !unsolved()) {
       net.StepNorm.push_back(net.ConvergeNorm);
       break;
     }

@@ -2,6 +2,8 @@
 a scratch folder, and case files written with a change, as a script without
 the module would write them."""
 
+import datetime
+import json
 import os
 import pathlib
 import re
@@ -17,6 +19,24 @@ TEVO = os.environ["TEVO_BINARY"]
 
 FULL_CASES = ["case9", "case14", "case30", "case33bw", "case57", "case69", "case89pegase",
               "case118", "case300", "case1354pegase", "case_ACTIVSg2000", "case_RTS_GMLC"]
+
+
+# A run stamp for comparing solves by what they solved: each solve has a
+# time and an id of its own, as each run of the program has.
+FIXED_RUN = {"time": datetime.datetime(2000, 1, 1), "run_id": "0" * 16}
+
+
+def solution_json(result, input=None):
+    """The result's JSON under one fixed run stamp."""
+    return result.to_json(input=input, **FIXED_RUN)
+
+
+def as_program_wrote(result, input, expected):
+    """The result's JSON with the input, time and id of the program's file
+    expected, the texts that tell its run."""
+    run = json.loads(expected)["run"]
+    return result.to_json(input=input, time=datetime.datetime.fromisoformat(run["time"]),
+                          run_id=run["id"])
 
 
 def run_tevo(args, cwd):

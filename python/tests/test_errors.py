@@ -8,7 +8,7 @@ import warnings
 import pytest
 
 import tevo
-from conftest import DATA, EXAMPLES, program_json, program_message, run_tevo
+from conftest import as_program_wrote, solution_json, DATA, EXAMPLES, program_json, program_message, run_tevo
 
 TINY = (DATA / "import" / "tiny.m").read_text()
 TINY_CDF = (DATA / "import" / "tiny_cdf.txt").read_text()
@@ -82,10 +82,10 @@ BAD_CHANGES = [
 
 @pytest.mark.parametrize("change, error, text", BAD_CHANGES)
 def test_a_change_that_cannot_be_is_refused_and_changes_nothing(tiny, change, error, text):
-    before = tiny.solve().to_json()
+    before = solution_json(tiny.solve())
     with pytest.raises(error, match=text.replace(".", r"\.")):
         change(tiny)
-    assert tiny.solve().to_json() == before
+    assert solution_json(tiny.solve()) == before
 
 
 def test_a_branch_at_an_isolated_bus_stays_out(tmp_path):
@@ -115,7 +115,7 @@ def test_limits_that_cannot_all_be_held(tmp_path):
     with pytest.warns(tevo.NotConverged, match="the limits cannot all be met"):
         result = tevo.solve(tmp_path / "tight.m", q_limits=True)
     assert (result.converged, result.limits_infeasible) == (False, True)
-    assert result.to_json(input="tight.m") == expected
+    assert as_program_wrote(result, "tight.m", expected) == expected
 
 
 def test_a_converged_solve_does_not_warn():

@@ -2,14 +2,16 @@
 of both formats and the options that change the solve; and the DataFrames
 hold what that file holds, key for key and double for double."""
 
+import datetime
 import json
 import math
+import re
 import shutil
 
 import pytest
 
 import tevo
-from conftest import DATA, FULL, program_json
+from conftest import as_program_wrote, DATA, FULL, program_json
 
 RUNS = [
     ("case9.m", {}),
@@ -35,7 +37,7 @@ def test_to_json_is_the_programs_file(tmp_path, name, options):
     assert (code, err) == (0, "")
     result = tevo.solve(tmp_path / name, **options)
     # The program names the file as it was typed, here without a folder.
-    assert result.to_json(input=name) == expected
+    assert as_program_wrote(result, name, expected) == expected
 
 
 def test_the_default_input_is_the_path_given_to_load(tmp_path, monkeypatch):
@@ -66,3 +68,16 @@ def test_the_tables_hold_the_files_values(name, options):
     assert result.iterations == document["solution"]["newton_steps"]
     assert list(result.norm_history) == document["solution"]["history"]
     assert result.swing_buses == document["solution"]["swing_buses"]
+
+
+def test_each_solve_is_stamped_as_a_run():
+    case = tevo.load(FULL / "case9.m")
+    before = datetime.datetime.now().replace(microsecond=0)
+    first, second = case.solve(), case.solve()
+    after = datetime.datetime.now()
+    assert before <= first.run_time <= after
+    assert re.fullmatch("[0-9a-f]{16}", first.run_id) and first.run_id != second.run_id
+    # The document carries the solve's stamp unless told the program's.
+    assert json.loads(first.to_json())["run"] == {"time": first.run_time.isoformat(),
+                                                  "id": first.run_id}
+    assert first.to_json(time=second.run_time, run_id=second.run_id) == second.to_json()

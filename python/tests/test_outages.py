@@ -9,7 +9,7 @@ import numpy
 import pytest
 
 import tevo
-from conftest import FULL, program_json, program_message
+from conftest import solution_json, FULL, program_json, program_message
 
 REFERENCE = json.loads((FULL / "contingencies" / "case118.json").read_text())
 
@@ -58,7 +58,7 @@ def test_every_outage_agrees_with_the_reference():
 
 def test_a_refused_outage_is_worded_as_the_program_and_leaves_the_case(tmp_path, case_text):
     case = tevo.load(FULL / "case118.m")
-    before = case.solve().to_json()
+    before = solution_json(case.solve())
     text = case_text("case118")
     text.set("branch", 7, 11, 0)
     code, _, err = program_json(tmp_path, "case118.m", text.text())
@@ -67,7 +67,7 @@ def test_a_refused_outage_is_worded_as_the_program_and_leaves_the_case(tmp_path,
         case.set_branch_status(7, False)
     # The program names the file as typed; the Case, as loaded.
     assert str(refused.value) == program_message(err).replace("case118.m", str(FULL / "case118.m"))
-    assert case.solve().to_json() == before
+    assert solution_json(case.solve()) == before
 
 
 def test_an_outage_and_its_return_keep_the_analyses_where_the_pattern_allows():
@@ -84,4 +84,4 @@ def test_an_outage_and_its_return_keep_the_analyses_where_the_pattern_allows():
     assert case.analyses_made == 2
     case.set_branch_status(1, True)
     case.set_branch_status(parallel, True)
-    assert case.solve().to_json() == tevo.solve(FULL / "case118.m").to_json()
+    assert solution_json(case.solve()) == solution_json(tevo.solve(FULL / "case118.m"))

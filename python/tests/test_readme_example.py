@@ -22,7 +22,7 @@ def indented_blocks(lines, start):
 
 def test_the_readme_shows_the_example_and_its_output():
     lines = (ROOT / "README.md").read_text().split("\n")
-    start = lines.index("### An example")
+    start = lines.index("### From Python")
     script, _, output = indented_blocks(lines, start)[:3]
     example = ROOT / "examples" / "case118_study.py"
     assert script == example.read_text()

@@ -5,7 +5,7 @@ is changed in place and solved on the analysis it already holds."""
 import pytest
 
 import tevo
-from conftest import FULL, program_json
+from conftest import as_program_wrote, solution_json, FULL, program_json
 
 PD, QD = 3, 4          # bus table columns
 GEN_BUS, PG, VG = 1, 2, 6
@@ -26,7 +26,7 @@ def test_a_loop_over_load_levels(tmp_path, case_text):
             text.set("bus", row, QD, q)
         code, expected, _ = program_json(tmp_path, "case118.m", text.text())
         assert code == 0
-        assert case.solve().to_json(input="case118.m") == expected, factor
+        assert as_program_wrote(case.solve(), "case118.m", expected) == expected, factor
     assert case.analyses_made == 1
 
 
@@ -70,9 +70,10 @@ def test_a_change_is_a_file_stating_it(tmp_path, case_text, change, options):
     flags = ["--q-limits"] if options else []
     code, expected, _ = program_json(tmp_path, "case118.m", text.text(), flags)
     assert code == 0
-    assert case.solve(**options).to_json(input="case118.m") == expected
+    assert as_program_wrote(case.solve(**options), "case118.m", expected) == expected
     # The copy was changed, not the case it came from.
-    assert base.solve(**options).to_json() == tevo.solve(FULL / "case118.m", **options).to_json()
+    assert solution_json(base.solve(**options)) == \
+        solution_json(tevo.solve(FULL / "case118.m", **options))
 
 
 def test_a_voltage_set_point_at_a_bus_of_several_generators(tmp_path, case_text):
@@ -86,15 +87,16 @@ def test_a_voltage_set_point_at_a_bus_of_several_generators(tmp_path, case_text)
         text.set("gen", row, VG, 1.0321)
     code, expected, _ = program_json(tmp_path, "case_RTS_GMLC.m", text.text(), ["--q-limits"])
     assert code == 0
-    assert case.solve(q_limits=True).to_json(input="case_RTS_GMLC.m") == expected
+    result = case.solve(q_limits=True)
+    assert as_program_wrote(result, "case_RTS_GMLC.m", expected) == expected
 
 
 def test_a_result_keeps_the_case_as_it_was_solved():
     case = tevo.load(FULL / "case30.m")
     before = case.solve()
-    document = before.to_json()
+    document = solution_json(before)
     case.scale_loads(1.3)
     case.set_branch_status(1, False)
     after = case.solve()
-    assert before.to_json() == document
-    assert after.to_json() != document
+    assert solution_json(before) == document
+    assert solution_json(after) != document

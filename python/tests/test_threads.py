@@ -6,7 +6,7 @@ import math
 import threading
 
 import tevo
-from conftest import FULL
+from conftest import FULL, solution_json
 
 
 def run_together(work, arguments):
@@ -33,11 +33,11 @@ def run_together(work, arguments):
 
 def test_two_threads_solve_two_cases_at_once():
     names = ["case_ACTIVSg2000", "case1354pegase"]
-    alone = {name: tevo.solve(FULL / f"{name}.m", q_limits=True).to_json() for name in names}
+    alone = {name: solution_json(tevo.solve(FULL / f"{name}.m", q_limits=True)) for name in names}
 
     def solve_often(name):
         case = tevo.load(FULL / f"{name}.m")
-        return [case.solve(q_limits=True).to_json() for _ in range(4)]
+        return [solution_json(case.solve(q_limits=True)) for _ in range(4)]
 
     for name, documents in zip(names, run_together(solve_often, names)):
         assert documents == [alone[name]] * 4, name
@@ -51,13 +51,13 @@ def test_copies_of_one_case_share_its_analyses_across_threads():
     def scenario(factor):
         case = base.copy()
         case.scale_loads(factor)
-        return [case.solve(q_limits=True).to_json() for _ in range(10)]
+        return [solution_json(case.solve(q_limits=True)) for _ in range(10)]
 
     together = run_together(scenario, factors)
     for factor, documents in zip(factors, together):
         case = tevo.load(FULL / "case118.m")
         case.scale_loads(factor)
-        assert documents == [case.solve(q_limits=True).to_json()] * 10, factor
+        assert documents == [solution_json(case.solve(q_limits=True))] * 10, factor
     # One analysis per set of bus kinds the limits gave, however many solves.
     assert base.analyses_made < 10
 

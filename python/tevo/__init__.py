@@ -17,6 +17,7 @@ the key names of the JSON file. The changes of a Case take the file's own
 units: MW, Mvar and per unit.
 """
 
+import datetime
 import os
 import warnings
 
@@ -314,19 +315,36 @@ class Result:
         at_limit ("min", "max" or None)."""
         return self._table("generators")
 
-    def to_json(self, input=None):
-        """The JSON document of this solution, exactly as ``tevo --json``
-        writes it for the same case and options.
+    @property
+    def run_time(self):
+        """When the solve was made, local time to the second (a datetime):
+        the JSON's run.time, as a run's report heading gives it."""
+        return datetime.datetime(*self._solution.run_time)
 
-        The document names its input file (case.input and case.name): by
-        default the path given to load(); pass input to name the file as
-        the program was given it (``tevo --json cases/case118.m`` writes
-        "cases/case118.m"). It holds no time, so it is the program's file
-        byte for byte. For a .PRN case it is the full model's layout
-        ("full-1"), not the one ``tevo --json CASE`` writes of the
-        format's own solve.
+    @property
+    def run_id(self):
+        """The solve's own id, sixteen hexadecimal digits, as each run of the
+        program has one: the JSON's run.id."""
+        return self._solution.run_id
+
+    def to_json(self, input=None, time=None, run_id=None):
+        """The JSON document of this solution, as ``tevo --json`` writes it
+        for the same case and options.
+
+        Three of its texts tell the run rather than the case: the input file
+        (case.input and case.name), by default the path given to load(); the
+        run's time, by default run_time; and its id, by default run_id. Given
+        the program's (``input="cases/case118.m"`` as it was typed, ``time``
+        a datetime, ``run_id`` a string, both read from its file), the
+        document is the program's file byte for byte. For a .PRN case it is
+        the full model's layout ("full-1"), not the one ``tevo --json CASE``
+        writes of the format's own solve.
         """
-        return self._solution.json(self._path if input is None else os.fspath(input))
+        when = self.run_time if time is None else time
+        return self._solution.json(
+            self._path if input is None else os.fspath(input),
+            (when.year, when.month, when.day, when.hour, when.minute, when.second),
+            self.run_id if run_id is None else str(run_id))
 
     def __repr__(self):
         state = "converged" if self.converged else "not converged"

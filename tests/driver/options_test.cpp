@@ -56,14 +56,79 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OptionHelpLines, ListEveryRowOfTheTableAndTheEndOfOptions) {
   const std::vector<std::string> lines = OptionHelpLines();
-  ASSERT_EQ(lines.size(), OptionTable().size() + 2);
   EXPECT_EQ(lines[1], "  -h, --help       this screen and the options");
   EXPECT_EQ(lines[2], "      --version    the program's name and version");
   EXPECT_EQ(lines.back().substr(0, 19), "  --               ");
-  for (std::size_t i = 0; i < OptionTable().size(); ++i) {
-    EXPECT_NE(lines[i + 1].find(OptionTable()[i].longName), std::string::npos);
+  // A name too long for the column has its help on the next line, indented.
+  std::size_t line = 1;
+  for (const OptionRow& row : OptionTable()) {
+    ASSERT_LT(line, lines.size() - 1);
+    EXPECT_NE(lines[line].find(row.longName), std::string::npos) << row.longName;
+    if (lines[line].size() < 19 + row.help.size()) {
+      ++line;
+      EXPECT_EQ(lines[line], std::string(19, ' ') + std::string(row.help));
+    }
+    ++line;
   }
+  EXPECT_EQ(line, lines.size() - 1);
 }
+
+// The options with a value: "--jobs N" or "--jobs=N"; an optional value
+// only after "=". A value they cannot take is a message, and the reading
+// stops there.
+struct ValueCase {
+  std::vector<std::string> args;
+  bool contingencies, branches, generators;
+  std::string list;
+  int jobs, shardIndex, shardCount;
+  bool merge;
+  std::vector<std::string> cases;
+  std::string invalid;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  for (const auto& a : c.args) *os << " '" << a << "'";
+}
+
+class ValueOptionsTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueOptionsTest, ReadsTheValues) {
+  const ValueCase& c = GetParam();
+  const Options o = ParseOptions(c.args);
+  EXPECT_EQ(o.invalid, c.invalid);
+  if (!c.invalid.empty()) return;
+  EXPECT_EQ(o.contingencies, c.contingencies);
+  EXPECT_EQ(o.outageBranches, c.branches);
+  EXPECT_EQ(o.outageGenerators, c.generators);
+  EXPECT_EQ(o.contingencyList, c.list);
+  EXPECT_EQ(o.jobs, c.jobs);
+  EXPECT_EQ(o.shardIndex, c.shardIndex);
+  EXPECT_EQ(o.shardCount, c.shardCount);
+  EXPECT_EQ(o.mergeContingencies, c.merge);
+  EXPECT_EQ(o.cases, c.cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ValueOptionsTest,
+    ::testing::Values(
+        ValueCase{{"--contingencies", "c.m"}, true, true, false, "", 0, 0, 0, false, {"c.m"}, ""},
+        ValueCase{{"--contingencies=branches,generators", "c.m"}, true, true, true, "", 0, 0, 0, false, {"c.m"}, ""},
+        ValueCase{{"--contingencies=generators", "c.m"}, true, false, true, "", 0, 0, 0, false, {"c.m"}, ""},
+        ValueCase{{"--contingency-list", "l.txt", "c.m"}, true, true, false, "l.txt", 0, 0, 0, false, {"c.m"}, ""},
+        ValueCase{{"--jobs", "8", "--contingencies", "c.m"}, true, true, false, "", 8, 0, 0, false, {"c.m"}, ""},
+        ValueCase{{"--jobs=2", "--shard", "3/4", "c.m"}, true, true, false, "", 2, 3, 4, false, {"c.m"}, ""},
+        ValueCase{{"--merge-contingencies", "c.m", "a", "b"}, false, true, false, "", 0, 0, 0, true, {"c.m", "a", "b"}, ""},
+        ValueCase{{"--contingencies=lines", "c.m"}, false, false, false, "", 0, 0, 0, false, {},
+                  "Option --contingencies takes branches, generators or both (branches,generators), not \"lines\"."},
+        ValueCase{{"--jobs", "0", "c.m"}, false, false, false, "", 0, 0, 0, false, {},
+                  "Option --jobs takes a number of threads from 1 to 1024, not \"0\"."},
+        ValueCase{{"--jobs", "-2", "c.m"}, false, false, false, "", 0, 0, 0, false, {},
+                  "Option --jobs takes a number of threads from 1 to 1024, not \"-2\"."},
+        ValueCase{{"--jobs"}, false, false, false, "", 0, 0, 0, false, {}, "Option --jobs needs a value: --jobs N."},
+        ValueCase{{"--shard", "0/4", "c.m"}, false, false, false, "", 0, 0, 0, false, {},
+                  "Option --shard takes K/N, the K-th of N slices (1 <= K <= N), not \"0/4\"."},
+        ValueCase{{"--shard=4", "c.m"}, false, false, false, "", 0, 0, 0, false, {},
+                  "Option --shard takes K/N, the K-th of N slices (1 <= K <= N), not \"4\"."}));
 
 }  // namespace
 }  // namespace tevo

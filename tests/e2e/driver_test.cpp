@@ -161,7 +161,7 @@ TEST(Driver, ACaseNameWithItsExtensionTypedIsReadAsGiven) {
             "  BAD.Prn line 2, item 2 (number of links): \"x\"\n");
   EXPECT_FALSE(dir.Exists("BAD.SOL"));
 
-  // The sample as the README's first command gives it, with its extension.
+  // The sample in a folder, named with its extension.
   ScratchDir examples;
   examples.Write("examples/SAMPLE.PRN", SampleText());
   const RunResult sample = RunTevo({"examples/SAMPLE.PRN"}, examples.Path(), ClosedStdin());

@@ -79,6 +79,33 @@ TEST(Environment, ACaseNameIsUsedWholeOrRefused) {
   }
 }
 
+// An argument that names a folder (or nothing) is no case: it is refused
+// before any file is opened, and the folder's hidden .PRN is not read nor a
+// .SOL written beside it.
+TEST(Environment, AFolderOrAnEmptyNameIsNoCase) {
+  const struct {
+    const char* argument;
+    const char* message;
+  } cases[] = {
+      {"sub/", "Case name missing: \"sub/\" names a folder, not a case."},
+      {"sub/.", "Case name missing: \"sub/.\" names a folder, not a case."},
+      {"sub/..", "Case name missing: \"sub/..\" names a folder, not a case."},
+      {".", "Case name missing: \".\" names a folder, not a case."},
+      {"", "Case name missing: the argument is empty."},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("sub/.PRN", SampleText());
+    dir.Write(".PRN", SampleText());
+    const RunResult run = RunTevo({"-q", c.argument}, dir.Path(), ClosedStdin());
+    EXPECT_EQ(run.exitCode, 1) << c.argument;
+    EXPECT_EQ(run.out, "") << c.argument;
+    EXPECT_EQ(run.err, std::string("\a\n") + c.message + "\n") << c.argument;
+    EXPECT_EQ(dir.List(), (Names{".PRN", "sub"})) << c.argument;
+    EXPECT_EQ(dir.List("sub"), Names{".PRN"}) << c.argument;
+  }
+}
+
 // A message that carries a long name is cut to its 255 characters in the
 // name, never in its I/O code.
 TEST(Environment, AMessageWithALongNameKeepsItsCode) {

@@ -196,5 +196,55 @@ TEST(AssumedInput, TheWarningsComeBeforeALaterErrorMessage) {
             "  CASE.PRN line 12, item 4 (R of link 2): \"0,05\"\n");
 }
 
+// A bus count far above the rows: the bus rows beyond the file's end have
+// no type, and after ten such warnings one line counts the rest (the
+// warnings of a count of 10,000,000 used to fill 1.17 GB). With --large, a
+// first line says where the file ends inside the bus or link rows.
+TEST(AssumedInput, ACountFarAboveTheRowsGivesTenTypeWarningsAndACount) {
+  const auto typeLines = [](const std::string& file) {
+    std::string lines;
+    for (int k = 18; k <= 27; ++k) {
+      lines += "Warning: " + file + " at the end of the file: bus " + std::to_string(k) +
+               " () type \"\" is read as a load bus; only \"G\" marks a generator bus.\n";
+    }
+    return lines;
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* from;
+    const char* to;
+    std::string err;
+  } cases[] = {
+      {{"-q", "case"}, "NBUS           6 N", "NBUS 50 N",
+       typeLines("CASE.PRN") +
+           "Warning: 23 more bus rows have a type that is read as a load bus.\n"
+           "\a\nFatal Error: Link 1 () joins bus 0, which is not one of buses 1 to 50.\n"
+           "  CASE.PRN at the end of the file, item 2 (i of link 1)\n"},
+      {{"-q", "--large", "case"}, "NBUS           6 N", "NBUS 100000 N",
+       "Warning: CASE.PRN ends before bus row 18 of 100000; the rows from there on are read as "
+       "empty.\n" +
+           typeLines("CASE.PRN") +
+           "Warning: 99973 more bus rows have a type that is read as a load bus.\n"
+           "\a\nFatal Error: Link 1 () joins bus 0, which is not one of buses 1 to 100000.\n"
+           "  CASE.PRN at the end of the file, item 2 (i of link 1)\n"},
+      {{"-q", "--large", "case"}, "NLINK         11", "NLINK 20",
+       "Warning: CASE.PRN ends before link row 12 of 20; the rows from there on are read as "
+       "empty.\n"
+       "\a\nFatal Error: Link 12 () joins bus 0, which is not one of buses 1 to 6.\n"
+       "  CASE.PRN at the end of the file, item 2 (i of link 12)\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = SampleText();
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    ScratchDir dir;
+    dir.Write("CASE.PRN", text);
+    const RunResult run = RunTevo(c.args, dir.Path());
+    EXPECT_EQ(run.exitCode, 1) << c.to;
+    EXPECT_EQ(run.out, "") << c.to;
+    EXPECT_EQ(run.err, c.err) << c.to;
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"CASE.PRN"}) << c.to;
+  }
+}
+
 }  // namespace
 }  // namespace tevo::testing

@@ -3,8 +3,11 @@
 // allocates anything, and with the result files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,6 +25,7 @@
 #include "support/csv_reader.h"
 #include "support/fixtures.h"
 #include "support/json.h"
+#include "support/meshed_network.h"
 #include "support/run_tevo.h"
 #include "support/sanitizer.h"
 #include "support/solve_case.h"
@@ -87,23 +91,124 @@ TEST(Large, SolvesTheConvertedNetworkAndWidensTheNumberColumns) {
   }
 }
 
-// The lines of a report but its heading, and the norm it prints.
+// The lines of a report but its heading, the norm it prints, and, from a
+// --large report, the largest mismatch and its bus.
 struct ReportParts {
-  std::vector<std::string> lines;  // without the heading and the norm line
+  std::vector<std::string> lines;  // without the heading, the norm and the mismatch lines
   double norm = 0.0;
+  double largestMismatch = -1.0;  // -1: no such line
+  int largestMismatchBus = 0;
 };
 
 ReportParts Parts(const std::string& report) {
   ReportParts parts;
   for (const std::string& line : SplitCrLf(ReportBody(report))) {
     constexpr std::string_view NormLine = "The Converge norm is ";
+    constexpr std::string_view MismatchLine = "The largest mismatch is ";
+    constexpr std::string_view BusWords = " p.u. at bus ";
     if (line.starts_with(NormLine)) {
       parts.norm = std::stod(line.substr(NormLine.size()));
+    } else if (line.starts_with(MismatchLine)) {
+      const std::size_t bus = line.find(BusWords);
+      parts.largestMismatch = std::stod(line.substr(MismatchLine.size()));
+      if (bus != std::string::npos) parts.largestMismatchBus = std::stoi(line.substr(bus + BusWords.size()));
     } else {
       parts.lines.push_back(line);
     }
   }
   return parts;
+}
+
+// The largest mismatch of one equation at the voltages of a result file,
+// computed here from the case's rows: P at every bus but the swing bus, Q at
+// every load bus; each link a series R + jX with jB at each end.
+struct Mismatch {
+  double value = 0.0;
+  int bus = 0;
+};
+
+Mismatch LargestMismatchOf(const std::string& prn, const nlohmann::json& doc) {
+  const std::vector<std::string> rows = SplitCrLf(prn);
+  const auto words = [](const std::string& row) {
+    std::istringstream in(row);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  };
+  const int nBus = std::stoi(words(rows[0])[1]);
+  const int nLink = std::stoi(words(rows[1])[1]);
+  const int swing = std::stoi(words(rows[3])[0]);
+  std::vector<std::complex<double>> v(static_cast<std::size_t>(nBus) + 1);
+  std::vector<std::complex<double>> current(v.size());
+  for (const auto& bus : doc["buses"]) {
+    v[bus["number"].get<std::size_t>()] =
+        std::polar(bus["vm"].get<double>(), bus["va_deg"].get<double>() * std::acos(-1.0) / 180.0);
+  }
+  for (int l = 0; l < nLink; ++l) {
+    const auto w = words(rows[static_cast<std::size_t>(4 + nBus + l)]);
+    const auto i = std::stoul(w[1]);
+    const auto j = std::stoul(w[2]);
+    const std::complex<double> y = 1.0 / std::complex<double>(std::stod(w[3]), std::stod(w[4]));
+    const std::complex<double> shunt(0.0, std::stod(w[5]));
+    current[i] += (v[i] - v[j]) * y + v[i] * shunt;
+    current[j] += (v[j] - v[i]) * y + v[j] * shunt;
+  }
+  Mismatch worst;
+  for (int k = 1; k <= nBus; ++k) {
+    if (k == swing) continue;
+    const auto w = words(rows[static_cast<std::size_t>(3 + k)]);
+    const auto kk = static_cast<std::size_t>(k);
+    const std::complex<double> s = v[kk] * std::conj(current[kk]);
+    double m = std::abs(s.real() - std::stod(w[2]));
+    if (w[0] != "G") m = std::max(m, std::abs(s.imag() - std::stod(w[3])));
+    if (m > worst.value) worst = {m, k};
+  }
+  return worst;
+}
+
+// The run stamp of a JSON result file, read back.
+RunStamp StampOf(const nlohmann::json& doc) {
+  RunStamp stamp;
+  stamp.id = doc["run"]["id"].get<std::string>();
+  DateTime& t = stamp.time;
+  const std::string time = doc["run"]["time"].get<std::string>();
+  EXPECT_EQ(std::sscanf(time.c_str(), "%d-%d-%dT%d:%d:%d", &t.year, &t.month, &t.day, &t.hour,
+                        &t.minute, &t.second),
+            6)
+      << time;
+  return stamp;
+}
+
+// A generated network of 1000 buses whose norm falls below the tolerance
+// while some buses are still 1e-6 off: --large keeps iterating until no
+// equation's mismatch is above 1e-8, and the report and the JSON say which
+// is the largest and where.
+TEST(Large, ASolutionLeavesNoBusMismatchAbove1e8) {
+  const MeshedCase c = GenerateMeshedCase(1000, 1);
+  ScratchDir dir;
+  dir.Write("MESH.PRN", c.text);
+  const RunResult run = RunTevo({"-q", "--large", "--json", "MESH"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string report = dir.Read("MESH.SOL");
+  EXPECT_NE(report.find("\r\nSolution Found in "), std::string::npos);
+  const ReportParts parts = Parts(report);
+  EXPECT_LE(parts.norm, NewtonTol);
+  EXPECT_GE(parts.largestMismatch, 0.0) << "no mismatch line";
+  EXPECT_LE(parts.largestMismatch, LargeMismatchTol);
+
+  const nlohmann::json doc = nlohmann::json::parse(dir.Read("MESH.JSON"));
+  const auto& solution = doc["solution"];
+  ASSERT_TRUE(solution.contains("largest_mismatch"));
+  EXPECT_NEAR(solution["largest_mismatch"].get<double>(), parts.largestMismatch,
+              1e-10 * parts.largestMismatch);
+  EXPECT_EQ(solution["largest_mismatch_bus"], parts.largestMismatchBus);
+  EXPECT_GE(parts.largestMismatchBus, 1);
+  EXPECT_LE(parts.largestMismatchBus, 1000);
+
+  // At the final voltages, after one more step than the printed figures.
+  const Mismatch worst = LargestMismatchOf(c.text, doc);
+  EXPECT_LE(worst.value, LargeMismatchTol) << "bus " << worst.bus;
 }
 
 // The sample gives, with --large, the report of the default run: its values
@@ -127,6 +232,9 @@ TEST(Large, TheSampleGivesTheDefaultReport) {
   EXPECT_EQ(sparse.lines, dense.lines);
   EXPECT_LE(sparse.norm, NewtonTol);
   EXPECT_NEAR(sparse.norm, dense.norm, 1e-12);
+  EXPECT_EQ(dense.largestMismatch, -1.0);
+  EXPECT_GE(sparse.largestMismatch, 0.0);
+  EXPECT_LE(sparse.largestMismatch, LargeMismatchTol);
   EXPECT_EQ(large.List(), plain.List());
 }
 
@@ -197,8 +305,8 @@ TEST_P(LargeResultFiles, AreWrittenAndAgreeWithTheReference) {
   LargeNetwork net;
   SolveCaseText(net, dir.Read(name + ".PRN"));
   const std::string text = dir.Read(name + ".JSON");
-  EXPECT_EQ(text, JsonResults(net, name + ".PRN"));
   const nlohmann::json doc = nlohmann::json::parse(text);
+  EXPECT_EQ(text, JsonResults(net, name + ".PRN", StampOf(doc)));
   EXPECT_EQ(doc["case"]["bus_count"], ref["nbus"]);
   EXPECT_EQ(doc["case"]["swing_bus"], ref["swing"]);
   EXPECT_EQ(doc["solution"]["converged"], true);

@@ -1,6 +1,7 @@
 // Inputs larger than any case and memory or stack that runs out: each is a
 // worded stop with exit 1 that leaves no report behind, never a crash.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -54,13 +55,52 @@ TEST(Memory, LargeReadsAnInputBeyondTheDefaultLimit) {
 }
 
 TEST(Memory, TheFileEndsAtItsFirstCtrlZ) {
-  // What follows a Ctrl-Z is never read: here, more than the limit.
+  // What follows a Ctrl-Z is never read: here, bytes that no case holds, up
+  // to the limit. A regular file beyond the limit is refused from its size,
+  // unread, whatever it holds.
   ScratchDir dir;
-  dir.Write("CASE1.PRN", SampleText() + "\x1a");
-  std::filesystem::resize_file(dir.Path() / "CASE1.PRN", (1ull << 26) + 4096);
+  dir.Write("CASE1.PRN", SampleText() + "\x1a" + std::string(1000, '\0'));
+  std::filesystem::resize_file(dir.Path() / "CASE1.PRN", 1ull << 26);
   const RunResult run = RunTevo({"case1"}, dir.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(dir.List(), (Names{"CASE1.PRN", "CASE1.SOL"}));
+  std::filesystem::remove(dir.Path() / "CASE1.SOL");
+  std::filesystem::resize_file(dir.Path() / "CASE1.PRN", (1ull << 26) + 1);
+  const RunResult over = RunTevo({"case1"}, dir.Path());
+  EXPECT_EQ(over.exitCode, 1);
+  EXPECT_EQ(over.err, "\a\nFile CASE1.PRN is larger than 64 MiB.\n");
+  EXPECT_EQ(dir.List(), Names{"CASE1.PRN"});
+}
+
+// The limit is kept before memory is taken: a regular file beyond it is
+// refused from its size, under an address-space limit far below it (which
+// reading it first ran into), and a stream without end is never held beyond
+// the limit (its room used to double past it).
+TEST(Memory, TheLimitIsKeptBeforeMemoryIsTaken) {
+  ScratchDir dir;
+  dir.Write("HUGE.PRN", "");
+  std::filesystem::resize_file(dir.Path() / "HUGE.PRN", 5ull << 30);
+  std::filesystem::create_symlink("/dev/zero", dir.Path() / "ZERO.PRN");
+  const struct {
+    std::vector<std::string> args;
+    const char* limit;  // KiB of address space
+    const char* message;
+  } cases[] = {
+      {{"-q", "--large", "HUGE"}, "1000000", "File HUGE.PRN is larger than 4096 MiB."},
+      {{"-q", "HUGE"}, "20000", "File HUGE.PRN is larger than 64 MiB."},
+      {{"-q", "ZERO"}, "160000", "File ZERO.PRN is larger than 64 MiB."},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+#ifndef TEVO_UNDER_ASAN
+    options.shellPrefix = std::string("ulimit -v ") + c.limit;
+#endif
+    const RunResult run = RunTevo(c.args, dir.Path(), options);
+    EXPECT_EQ(run.exitCode, 1) << c.args[1];
+    EXPECT_EQ(run.out, "") << c.args[1];
+    EXPECT_EQ(run.err, std::string("\a\n") + c.message + "\n") << c.args[1];
+  }
+  EXPECT_EQ(dir.List(), (Names{"HUGE.PRN", "ZERO.PRN"}));
 }
 
 // Any address-space limit, however small, ends the run with its report or
@@ -73,7 +113,18 @@ TEST(Memory, EveryAddressSpaceLimitEndsInAReportOrAWordedStop) {
   dir.Write("CASE1.PRN", SampleText());
   int reports = 0;
   int stops = 0;
-  for (int kib = 3000; kib <= 12000; kib += 100) {
+  // Below the room its own image takes, exec itself cannot map the program
+  // and the kernel ends the process with a signal before any of its code
+  // runs: the limits start where --version runs to its end, which depends
+  // on the build.
+  int first = 1000;
+  for (;; first += 100) {
+    RunOptions probe;
+    probe.shellPrefix = "ulimit -v " + std::to_string(first);
+    if (RunTevo({"--version"}, dir.Path(), probe).exitCode == 0) break;
+    ASSERT_LT(first, 100000) << "tevo --version never runs";
+  }
+  for (int kib = first; kib <= first + 9000; kib += 100) {
     RunOptions options;
     options.shellPrefix = "ulimit -v " + std::to_string(kib);
     const RunResult run = RunTevo({"case1"}, dir.Path(), options);

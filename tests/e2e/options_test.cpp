@@ -61,6 +61,16 @@ TEST(Options, HelpShowsTheUsageScreenThenTheOptions) {
               "      --q-limits   case files: hold generators within their reactive limits\n"
               "      --flat-start case files: start load buses at 1 p.u. and 0 degrees\n"
               "      --timings    the time of each stage on standard error\n"
+              "      --contingencies[=KINDS]\n"
+              "                   case files: the N-1 study, each branch (KINDS: "
+              "branches,generators) out in turn\n"
+              "      --contingency-list LIST\n"
+              "                   case files: the outages of a list file instead\n"
+              "      --jobs N     solve the outages on N threads (default: every core)\n"
+              "      --shard K/N  solve the K-th of N slices of the outages only\n"
+              "      --merge-contingencies\n"
+              "                   <filename> SHARD-FILES...: join the files of --shard into "
+              "the study's\n"
               "  --               ends the options (for a case name that starts with -)\n");
   }
   EXPECT_TRUE(dir.List().empty());
@@ -113,12 +123,19 @@ TEST(Options, DoubleDashLetsACaseNameStartWithADash) {
 
 TEST(Options, ACaseCountOtherThanOneAfterTheOptionsShowsTheUsageScreen) {
   ScratchDir dir;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--"}, {"a", "-q"}, {"--", "a", "b"}}) {
-    const RunResult run = RunTevo(args, dir.Path());
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"--"}, ""},
+      {{"a", "-q"}, "Options come before the case name: tevo -q a\n"},
+      {{"--", "a", "b"}, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunTevo(c.args, dir.Path());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, UsageScreen(""));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.err);
   }
   EXPECT_TRUE(dir.List().empty());
 }

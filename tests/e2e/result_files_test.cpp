@@ -4,6 +4,8 @@
 // written is a worded stop with exit 1.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,96 @@ TEST(ResultFiles, NamesWithCommasQuotesAndCodePage437BytesSurvive) {
   EXPECT_EQ(buses[2][1], name);
   EXPECT_EQ(doc["buses"][2]["name"], "=1+2");
   EXPECT_EQ(buses[3][1], "'=1+2");
+}
+
+// The stamp of the report's heading as the result files write its time
+// ("1994-03-07T09:05:02").
+std::string HeadingTime(const std::string& report) {
+  const std::regex heading(R"(AC LOAD OUTPUT: TEVO V1\.11  (\d+)/(\d+)/(\d+)  ([ \d]\d):([ \d]\d):([ \d]\d))");
+  std::smatch m;
+  if (!std::regex_search(report, m, heading)) return "no heading";
+  const auto two = [&](int i) {
+    const int n = std::stoi(m[i].str().substr(m[i].str().find_first_not_of(' ')));
+    return (n < 10 ? "0" : "") + std::to_string(n);
+  };
+  return m[3].str() + "-" + two(1) + "-" + two(2) + "T" + two(4) + ":" + two(5) + ":" + two(6);
+}
+
+// Every file of one run carries the run's stamp: the JSON the heading's time
+// and the run's id, every row of both CSV files that id, the picture both in
+// its metadata; a second run's files all carry a new id.
+TEST(ResultFiles, EveryFileOfARunCarriesItsStamp) {
+  ScratchDir dir;
+  dir.Write("SAMPLE.PRN", SampleText());
+  std::string firstId;
+  for (int run = 1; run <= 2; ++run) {
+    const RunResult result = RunTevo({"-q", "--json", "--csv", "--svg", "SAMPLE"}, dir.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const json doc = json::parse(dir.Read("SAMPLE.JSON"));
+    ASSERT_TRUE(doc.contains("run"));
+    const std::string time = doc["run"]["time"];
+    const std::string id = doc["run"]["id"];
+    EXPECT_EQ(time, HeadingTime(dir.Read("SAMPLE.SOL")));
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{16}"))) << id;
+    for (const char* csv : {"SAMPLE-BUSES.CSV", "SAMPLE-LINKS.CSV"}) {
+      const auto rows = ReadCsv(dir.Read(csv));
+      ASSERT_GT(rows.size(), 1u);
+      EXPECT_EQ(rows[0].back(), "run") << csv;
+      for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r].back(), id) << csv << r;
+    }
+    EXPECT_NE(dir.Read("SAMPLE.SVG").find("<metadata>run " + time + " " + id + "</metadata>"),
+              std::string::npos);
+    if (run == 1) {
+      firstId = id;
+    } else {
+      EXPECT_NE(id, firstId);
+    }
+  }
+}
+
+// A sample whose loads drive the iterate far off (voltages of 1e13 p.u.,
+// flows of 1e46 and beyond, or no numbers at all): the picture is still
+// well-formed XML in valid UTF-8, an XML parser reads it, and every axis
+// label is a number short enough for the plot's margin.
+TEST(ResultFiles, APictureOfExtremeValuesIsWellFormedXml) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  }
+  const struct {
+    const char* bus4;
+    const char* bus5;
+  } cases[] = {
+      {"-1E30    -1E35", "-1E35    -1E30"},
+      {"-1E30    -0.7", "-0.7    -0.7"},
+      {"-1E36    -1E38", "-1E38    -1E36"},
+      {"-1E63    -1E63", "-1E63    -1E63"},
+  };
+  for (const auto& c : cases) {
+    std::string text = SampleText();
+    text.replace(text.find("-0.7    -0.7", text.find("Bus_4 ")), 12, c.bus4);
+    text.replace(text.find("-0.7    -0.7", text.find("Bus_5 ")), 12, c.bus5);
+    ScratchDir dir;
+    dir.Write("SAMPLE.PRN", text);
+    const RunResult run = RunTevo({"-q", "--svg", "SAMPLE"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 3) << c.bus4 << run.err;
+    const std::string command =
+        "xmllint --noout '" + (dir.Path() / "SAMPLE.SVG").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.bus4;
+    const std::string svg = dir.Read("SAMPLE.SVG");
+    const std::regex label("text-anchor=\"end\">([^<]*)<");
+    int labels = 0;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), label); m != std::sregex_iterator();
+         ++m, ++labels) {
+      const std::string value = (*m)[1];
+      EXPECT_LE(value.size(), 9u) << c.bus4 << ": " << value;
+      char* end = nullptr;
+      std::strtod(value.c_str(), &end);
+      EXPECT_EQ(*end, '\0') << c.bus4 << ": " << value;
+    }
+    EXPECT_GT(labels, 4) << c.bus4;
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << c.bus4;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << c.bus4;
+  }
 }
 
 }  // namespace

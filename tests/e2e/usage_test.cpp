@@ -1,5 +1,6 @@
 // The usage screen of the real binary: shown for any argument count but one,
-// with the key wait after line 23; its sample case solves.
+// with the key wait after line 23, and a line on standard error where
+// options follow the case name; its sample case solves.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -17,6 +18,7 @@ namespace {
 struct UsageCase {
   std::vector<std::string> args;
   int exitCode;
+  std::string err = "";
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -30,13 +32,24 @@ TEST_P(UsageScreenTest, ShowsTheWholeScreenAndOpensNoFile) {
   ScratchDir dir;
   const RunResult run = RunTevo(GetParam().args, dir.Path());
   EXPECT_EQ(run.out, UsageScreen(""));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
   EXPECT_TRUE(dir.List().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, UsageScreenTest,
-                         ::testing::Values(UsageCase{{}, 2}, UsageCase{{"ONE", "TWO"}, 2}));
+// Options after the case name are names to the format, so the screen is
+// shown; standard error says how the command was meant. After "--", or
+// where more than one name would be left, nothing is said.
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageScreenTest,
+    ::testing::Values(
+        UsageCase{{}, 2}, UsageCase{{"ONE", "TWO"}, 2},
+        UsageCase{{"SAMPLE", "--json"}, 2, "Options come before the case name: tevo --json SAMPLE\n"},
+        UsageCase{{"-q", "SAMPLE", "--json", "-q", "--csv"},
+                  2,
+                  "Options come before the case name: tevo -q --json -q --csv SAMPLE\n"},
+        UsageCase{{"--", "SAMPLE", "--json"}, 2}, UsageCase{{"ONE", "TWO", "--svg"}, 2},
+        UsageCase{{"SAMPLE", "--jsn"}, 2}));
 
 TEST(UsageScreen, WaitsForOneKeyAndDoesNotHangWhenStandardInputIsClosed) {
   ScratchDir dir;

@@ -38,7 +38,7 @@ void ExpectField(const std::string& field, const Json& value, const std::string&
 TEST(FullCsv, TablesAreTheJsonsTables) {
   GridCase c = SmallGridCase();
   c.grid.buses[1].name = "Mid, \"dle\"";
-  const gridreport::FullCsv csv = gridreport::FullCsvTexts(c.grid, c.solution);
+  const gridreport::FullCsv csv = gridreport::FullCsvTexts(c.grid, c.solution, "0123456789abcdef");
   const Json doc = Json::parse(gridreport::FullJsonText(c.grid, c.solution, TestHeading()));
   const struct {
     const std::string& text;
@@ -48,11 +48,15 @@ TEST(FullCsv, TablesAreTheJsonsTables) {
     const std::vector<CsvRecord> records = ReadCsv(t.text);
     const Json& rows = doc[t.table];
     ASSERT_EQ(records.size(), rows.size() + 1) << t.table;
+    // The JSON's keys, then the run's id in a column of its own.
     CsvRecord header;
     for (auto m = rows[0].begin(); m != rows[0].end(); ++m) header.push_back(m.key());
-    EXPECT_EQ(records[0], header) << t.table;
+    CsvRecord withRun = header;
+    withRun.push_back("run");
+    EXPECT_EQ(records[0], withRun) << t.table;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      ASSERT_EQ(records[r + 1].size(), header.size()) << t.table << " row " << r;
+      ASSERT_EQ(records[r + 1].size(), withRun.size()) << t.table << " row " << r;
+      EXPECT_EQ(records[r + 1].back(), "0123456789abcdef") << t.table << " row " << r;
       for (std::size_t f = 0; f < header.size(); ++f) {
         ExpectField(records[r + 1][f], rows[r][header[f]],
                     std::string(t.table) + " row " + std::to_string(r) + " " + header[f]);
@@ -60,7 +64,7 @@ TEST(FullCsv, TablesAreTheJsonsTables) {
     }
   }
   EXPECT_NE(csv.buses.find("\r\n20,\"Mid, \"\"dle\"\"\",L,"), std::string::npos);
-  EXPECT_NE(csv.generators.find("\r\n2,10,1,0.5,0.05,,,\r\n"), std::string::npos);
+  EXPECT_NE(csv.generators.find("\r\n2,10,1,0.5,0.05,,,,0123456789abcdef\r\n"), std::string::npos);
 }
 
 TEST(FullCsv, NamesAreKeptFromASpreadsheetsFormulas) {
@@ -68,7 +72,7 @@ TEST(FullCsv, NamesAreKeptFromASpreadsheetsFormulas) {
   const char* names[] = {"=1+2", "@SUM(A1)", "-3"};
   for (std::size_t k = 0; k < 3; ++k) c.grid.buses[k].name = names[k];
   const std::vector<CsvRecord> records =
-      ReadCsv(gridreport::FullCsvTexts(c.grid, c.solution).buses);
+      ReadCsv(gridreport::FullCsvTexts(c.grid, c.solution, "0123456789abcdef").buses);
   EXPECT_EQ(records[1][1], "'=1+2");
   EXPECT_EQ(records[2][1], "'@SUM(A1)");
   EXPECT_EQ(records[3][1], "'-3");

@@ -35,7 +35,9 @@ Json SmallDocument() {
 TEST(FullJson, EveryKeyInItsOrder) {
   const Json doc = SmallDocument();
   EXPECT_EQ(KeysOf(doc),
-            (Keys{"format", "program", "case", "solution", "buses", "links", "generators"}));
+            (Keys{"format", "program", "run", "case", "solution", "buses", "links", "generators"}));
+  EXPECT_EQ(KeysOf(doc["run"]), (Keys{"time", "id"}));
+  EXPECT_EQ(doc["run"]["id"], TestHeading().stamp.id);
   EXPECT_EQ(KeysOf(doc["case"]), (Keys{"input", "name", "base_mva", "bus_count", "link_count",
                                        "generator_count", "isolated_bus_count"}));
   EXPECT_EQ(KeysOf(doc["solution"]),

@@ -187,6 +187,7 @@ gridreport::FullReportHeading TestHeading() {
   heading.input = "cases/small3.m";
   heading.time = "2026-12-26 09:05:02";
   heading.options = {"--q-limits"};
+  heading.stamp = RunStamp{DateTime{2026, 12, 26, 9, 5, 2}, "0123456789abcdef"};
   return heading;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,54 @@ TEST(ImportFormats, TheFormatIsRecognisedFromTheContent) {
   EXPECT_EQ(m.exitCode, 0) << m.err;
   EXPECT_EQ(SplitCrLf(dir.Read("NET.PRN"))[5], "L Load   -0.5  -0.2");
   EXPECT_EQ(SplitCrLf(dir.Read("OTHER.PRN"))[5], "L Bus_2  -0.5  -0.2");
+}
+
+// The significant digits of a table's numbers (the items after the first of
+// every row from the swing row on), the most of any.
+std::size_t MostDigits(const std::string& table) {
+  std::size_t most = 0;
+  const std::vector<std::string> lines = SplitCrLf(table);
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::vector<std::string> items = RowItems(lines[i]);
+    for (std::size_t k = 1; k < items.size(); ++k) {
+      const std::string mantissa = items[k].substr(0, items[k].find('E'));
+      std::string digits;
+      for (const char c : mantissa) {
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits.push_back(c);
+      }
+      while (!digits.empty() && digits.back() == '0') digits.pop_back();
+      most = std::max(most, digits.size());
+    }
+  }
+  return most;
+}
+
+// MW / 100 and a base that is a power of ten move the decimal point of the
+// source's numbers: 16.9 MW is -0.169, not the doubles' -0.16899999999999998,
+// and no number of the 14-bus network (five digits at most in its sources)
+// gets more. Another base is converted in doubles: the shortest text that
+// reads back.
+TEST(ImportNumbers, ScaledByAPowerOfTenTheSourcesDigitsAreKept) {
+  ScratchDir dir;
+  dir.Write("case14.m", Fixture("case14.m"));
+  dir.Write("ieee14cdf.txt", Fixture("ieee14cdf.txt"));
+  std::string tiny = Edited(Fixture("tiny.m"), "\t2\t1\t50\t20\t", "\t2\t1\t16.9\t0.3\t");
+  dir.Write("base1000.m", Edited(tiny, "mpc.baseMVA = 100;", "mpc.baseMVA = 1000;"));
+  dir.Write("base30.m", Edited(tiny, "mpc.baseMVA = 100;", "mpc.baseMVA = 30;"));
+  for (const char* source : {"case14.m", "ieee14cdf.txt", "base1000.m", "base30.m"}) {
+    ASSERT_EQ(RunImporter({source}, dir.Path()).exitCode, 0) << source;
+  }
+  EXPECT_EQ(SplitCrLf(dir.Read("CASE14.PRN"))[4].substr(0, 31), "L Bus_1_____HV   2.324  -0.169 ");
+  EXPECT_LE(MostDigits(dir.Read("CASE14.PRN")), 5u);
+  EXPECT_LE(MostDigits(dir.Read("IEEE14CDF.PRN")), 5u);
+  EXPECT_EQ(dir.Read("BASE1000.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\nbase1000\r\n1 1.02 0\r\n"
+            "L Bus_1       0       0\r\nL Bus_2  -0.169  -0.003\r\nG Bus_3     0.2    1.01\r\n"
+            "Link_1  1  2  0.001  0.01  0.1\r\nLink_2  2  3  0.002  0.02  0.2\r\n");
+  const std::vector<std::string> link = RowItems(SplitCrLf(dir.Read("BASE30.PRN"))[7]);
+  ASSERT_EQ(link.size(), 6u);
+  EXPECT_NEAR(std::stod(link[3]), 0.01 / 0.3, 1e-17);
+  EXPECT_NEAR(std::stod(link[5]), 0.02 * 0.3 / 2, 1e-18);
 }
 
 TEST(ImportFormats, TheCommonDataCardsOnAnotherBase) {
@@ -138,15 +187,15 @@ TEST(ImportDrops, EachKindGetsOneLineAndEachRowItsRemark) {
   EXPECT_EQ(run.err,
             "case14.m: 3 transformer taps dropped (branches 8, 9, 10: 0.978, 0.969, 0.932); "
             "results will differ from the source's network.\n"
-            "case14.m: 1 bus shunt dropped (bus 9: Gs 0 Bs 19); results will differ from the "
+            "case14.m: 1 bus shunt dropped (bus 9: Gs 0 MW Bs 19 Mvar); results will differ from the "
             "source's network.\n"
             "case14.m: 5 generator reactive limits dropped (generators 1, 2, 3, 4, 5: 0..10, "
             "-40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit reactive output.\n");
   const std::vector<std::string> lines = SplitCrLf(dir.Read("CASE14.PRN"));
   EXPECT_EQ(lines[0], "NBUS 14 N");
   EXPECT_EQ(lines[3], "1 1.06 0");
-  EXPECT_EQ(lines[4], "L Bus_1_____HV                 2.324   -0.16899999999999998  (Q limits 0..10 dropped)");
-  EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  (shunt Gs 0 Bs 19 dropped)");
+  EXPECT_EQ(lines[4], "L Bus_1_____HV   2.324  -0.169  (Q limits 0..10 Mvar dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 MW Bs 19 Mvar dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped)");
   EXPECT_EQ(lines[24], "Link_7    4   5  0.01335  0.04211       0");
 }
@@ -172,7 +221,8 @@ TEST(ImportDrops, OutOfServiceBranchesAreLeftOutAndListed) {
 TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
   // A tap and a phase shift on branch 2, a shunt at bus 3 and reactive limits
   // on its generator: each row gets its remarks, each kind its line, and
-  // --strict lists them all and writes nothing.
+  // --strict lists those that change the solution (not the limits) and
+  // writes nothing.
   std::string source = Edited(Fixture("tiny.m"), "0.04\t0\t0\t0\t0\t0\t1;", "0.04\t0\t0\t0\t0.95\t-3.5\t1;");
   source = Edited(source, "\t3\t2\t20\t10\t0\t0", "\t3\t2\t20\t10\t1.5\t-4");
   source = Edited(source, "\t3\t40\t0\tInf\t-Inf", "\t3\t40\t0\t30\t-10");
@@ -184,8 +234,7 @@ TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
   EXPECT_EQ(strict.err,
             "drops.m: 1 transformer tap would be dropped (branch 2: 0.95).\n"
             "drops.m: 1 phase shift would be dropped (branch 2: -3.5 degrees).\n"
-            "drops.m: 1 bus shunt would be dropped (bus 3: Gs 1.5 Bs -4).\n"
-            "drops.m: 1 generator reactive limit would be dropped (generator 2: -10..30 Mvar).\n"
+            "drops.m: 1 bus shunt would be dropped (bus 3: Gs 1.5 MW Bs -4 Mvar).\n"
             "drops.m: nothing written: --strict refuses a conversion that drops part of the "
             "network.\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"drops.m"});
@@ -198,14 +247,14 @@ TEST(ImportDrops, EveryKindOfACaseFileOnOneSmallCase) {
             "source's network.\n"
             "drops.m: 1 phase shift dropped (branch 2: -3.5 degrees); results will differ from "
             "the source's network.\n"
-            "drops.m: 1 bus shunt dropped (bus 3: Gs 1.5 Bs -4); results will differ from the "
+            "drops.m: 1 bus shunt dropped (bus 3: Gs 1.5 MW Bs -4 Mvar); results will differ from the "
             "source's network.\n"
             "drops.m: 1 generator reactive limit dropped (generator 2: -10..30 Mvar); the load "
             "flow does not limit reactive output.\n");
   EXPECT_EQ(dir.Read("DROPS.PRN"),
             "NBUS 3 N\r\nNLINK 2\r\ndrops\r\n1 1.02 0\r\n"
             "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\n"
-            "G Bus_3   0.2  1.01  (shunt Gs 1.5 Bs -4 dropped; Q limits -10..30 dropped)\r\n"
+            "G Bus_3   0.2  1.01  (shunt Gs 1.5 MW Bs -4 Mvar dropped; Q limits -10..30 Mvar dropped)\r\n"
             "Link_1  1  2  0.01  0.1  0.01\r\n"
             "Link_2  2  3  0.02  0.2  0.02  (tap 0.95 dropped; shift -3.5 degrees dropped)\r\n");
 }
@@ -219,7 +268,7 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
   EXPECT_EQ(run.err,
             "ieee14cdf.txt: 3 transformer taps dropped (branches 8, 9, 10: 0.978, 0.969, 0.932); "
             "results will differ from the source's network.\n"
-            "ieee14cdf.txt: 1 bus shunt dropped (bus 9: Gs 0 Bs 0.19); results will differ from "
+            "ieee14cdf.txt: 1 bus shunt dropped (bus 9: Gs 0 p.u. Bs 0.19 p.u.); results will differ from "
             "the source's network.\n"
             "ieee14cdf.txt: 5 generator reactive limits dropped (generators at buses 1, 2, 3, 6, "
             "8: 0..10, -40..50, 0..40, -6..24, -6..24 Mvar); the load flow does not limit "
@@ -228,17 +277,20 @@ TEST(ImportDrops, TheCommonDataFormatAlsoDropsAreasAndLossZones) {
             "rows of the area sections); the load flow does not use them.\n");
   const std::vector<std::string> lines = SplitCrLf(dir.Read("IEEE14CDF.PRN"));
   ASSERT_EQ(lines.size(), 38u);
-  EXPECT_EQ(lines[7], "L Bus_4_____HV                -0.478                  0.039  (area 1 zone 1 dropped)");
-  EXPECT_EQ(lines[12], "L Bus_9_____LV                -0.295                 -0.166  "
-                       "(shunt Gs 0 Bs 0.19 dropped; area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[7], "L Bus_4_____HV  -0.478   0.039  (area 1 zone 1 dropped)");
+  EXPECT_EQ(lines[12], "L Bus_9_____LV  -0.295  -0.166  (shunt Gs 0 p.u. Bs 0.19 p.u. dropped; area 1 zone 1 dropped)");
   EXPECT_EQ(lines[25], "Link_8    4   7        0  0.20912       0  (tap 0.978 dropped; area 1 zone 1 dropped)");
 
+  // --strict refuses it for its taps and its shunt alone: areas, zones and
+  // limits leave the solution as it is.
   const RunResult strict = RunImporter({"--strict", "ieee14cdf.txt", "strict"}, dir.Path());
   EXPECT_EQ(strict.exitCode, 1);
-  EXPECT_NE(strict.err.find("ieee14cdf.txt: area and loss-zone data would be dropped (14 bus cards, "
-                            "20 branch cards, 2 rows of the area sections).\n"),
-            std::string::npos)
-      << strict.err;
+  EXPECT_EQ(strict.err,
+            "ieee14cdf.txt: 3 transformer taps would be dropped (branches 8, 9, 10: 0.978, 0.969, "
+            "0.932).\n"
+            "ieee14cdf.txt: 1 bus shunt would be dropped (bus 9: Gs 0 p.u. Bs 0.19 p.u.).\n"
+            "ieee14cdf.txt: nothing written: --strict refuses a conversion that drops part of the "
+            "network.\n");
   EXPECT_FALSE(dir.Exists("STRICT.PRN"));
 }
 
@@ -283,12 +335,53 @@ TEST(ImportStrict, RefusesACaseWithTapsAndWritesNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "case14.m: 3 transformer taps would be dropped (branches 8, 9, 10: 0.978, 0.969, 0.932).\n"
-            "case14.m: 1 bus shunt would be dropped (bus 9: Gs 0 Bs 19).\n"
-            "case14.m: 5 generator reactive limits would be dropped (generators 1, 2, 3, 4, 5: "
-            "0..10, -40..50, 0..40, -6..24, -6..24 Mvar).\n"
+            "case14.m: 1 bus shunt would be dropped (bus 9: Gs 0 MW Bs 19 Mvar).\n"
             "case14.m: nothing written: --strict refuses a conversion that drops part of the "
             "network.\n");
   EXPECT_EQ(dir.List(), std::vector<std::string>{"case14.m"});
+}
+
+// Limits that a load flow never holds a generator to, and the area data of
+// the Common Data Format, do not change the solution of the network as
+// written: --strict writes the table and lists them as remarks.
+TEST(ImportStrict, LimitsAreasAndZonesAreRemarks) {
+  ScratchDir dir;
+  dir.Write("case9.m", Fixture("case9.m"));
+  std::string cdf = Edited(Fixture("tiny_cdf.txt"), "Load          0  0  0", "Load          2  7  0");
+  dir.Write("zoned.txt", cdf);
+  const RunResult nine = RunImporter({"--strict", "case9.m"}, dir.Path());
+  EXPECT_EQ(nine.exitCode, 0) << nine.err;
+  EXPECT_EQ(nine.out, "case9.m: wrote CASE9.PRN (9 buses, 9 links).\n");
+  EXPECT_EQ(nine.err,
+            "case9.m: 3 generator reactive limits dropped (generators 1, 2, 3: -300..300, "
+            "-300..300, -300..300 Mvar); the load flow does not limit reactive output.\n");
+  const RunResult zoned = RunImporter({"--strict", "zoned.txt"}, dir.Path());
+  EXPECT_EQ(zoned.exitCode, 0) << zoned.err;
+  EXPECT_EQ(zoned.err,
+            "zoned.txt: area and loss-zone data dropped (1 bus card, 0 branch cards, 0 rows of "
+            "the area sections); the load flow does not use them.\n");
+  EXPECT_NE(SplitCrLf(dir.Read("ZONED.PRN"))[5].find("(area 2 zone 7 dropped)"), std::string::npos);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CASE9.PRN", "ZONED.PRN", "case9.m", "zoned.txt"}));
+}
+
+// A case without a reference bus that has an in-service generator: the
+// first generator (PV) bus with one becomes the swing bus, and standard
+// error and the bus's row say so.
+TEST(ImportSwing, TheSwingBusChosenForACaseWithoutOneIsNamed) {
+  ScratchDir dir;
+  dir.Write("noswing.m", Edited(Fixture("tiny.m"), "\t1\t3\t0", "\t1\t1\t0"));
+  const RunResult run = RunImporter({"--strict", "noswing.m"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "noswing.m: wrote NOSWING.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(run.err,
+            "noswing.m: no reference bus has an in-service generator; bus 3, the first generator "
+            "(PV) bus with one, is the swing bus.\n");
+  EXPECT_EQ(dir.Read("NOSWING.PRN"),
+            "NBUS 3 N\r\nNLINK 2\r\nnoswing\r\n3 1.01 0\r\n"
+            "L Bus_1     0     0\r\nL Bus_2  -0.5  -0.2\r\n"
+            "L Bus_3   0.2  -0.1  (swing bus, as no reference bus has an in-service generator)\r\n"
+            "Link_1  1  2  0.01  0.1  0.01\r\nLink_2  2  3  0.02  0.2  0.02\r\n");
+  EXPECT_EQ(RunTevo({"-q", "noswing"}, dir.Path()).exitCode, 0);
 }
 
 TEST(ImportStrict, AcceptsACaseThatLosesNothing) {
@@ -362,6 +455,31 @@ TEST(ImportWrite, AFailedWriteGetsItsCauseAndLeavesNoTemporaryFile) {
   EXPECT_EQ(folder.err, "tevo-import: cannot write TINY.PRN: Is a directory; nothing written.\n");
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"TINY.PRN", "tiny.m"}));
   EXPECT_EQ(dir.List("TINY.PRN"), std::vector<std::string>{});
+}
+
+// A CASE that names a folder (or nothing) is refused: its table would be
+// the folder's hidden ".PRN".
+TEST(ImportWrite, AFolderOrAnEmptyCaseIsRefused) {
+  const struct {
+    const char* caseName;
+    const char* err;
+  } cases[] = {
+      {".", "tevo-import: \".\" names a folder, not a case; nothing written.\n"},
+      {"sub/", "tevo-import: \"sub/\" names a folder, not a case; nothing written.\n"},
+      {"sub/..", "tevo-import: \"sub/..\" names a folder, not a case; nothing written.\n"},
+      {"", "tevo-import: CASE is empty; nothing written.\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write("tiny.m", Fixture("tiny.m"));
+    fs::create_directory(dir.Path() / "sub");
+    const RunResult run = RunImporter({"tiny.m", c.caseName}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1) << c.caseName;
+    EXPECT_EQ(run.out, "") << c.caseName;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"sub", "tiny.m"})) << c.caseName;
+    EXPECT_EQ(dir.List("sub"), std::vector<std::string>{}) << c.caseName;
+  }
 }
 
 TEST(ImportWrite, TheTableGetsTheModeOfANewFile) {

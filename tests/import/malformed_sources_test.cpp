@@ -89,7 +89,7 @@ const Malformed MalformedSources[] = {
     {"FieldOutOfItsColumns", "tiny_cdf.txt", "       20        10      40", "       20          10    40",
      ":5: columns 60-67 (generation MW) of the bus card hold \"10    40\", not a number."},
     {"TabShiftsColumns", "tiny_cdf.txt", "   1    2  0 0  1 0      0.01", "   1    2  0 0  1 0\t     0.01",
-     ":8: columns 20-29 (R) of the branch card hold \"\t     0.01\", not a number."},
+     ":8: columns 20-29 (R) of the branch card hold \"\\x09     0.01\", not a number."},
     {"BadCdfBusType", "tiny_cdf.txt", "Load          0  0  0", "Load          0  0  7",
      ":4: columns 25-26 (type) of the bus card hold \" 7\", not a bus type (0 or 1 load, 2 generator, 3 swing)."},
     {"BusSectionNotEnded", "tiny_cdf.txt", "-999\nBRANCH DATA FOLLOWS", "BRANCH DATA FOLLOWS",
@@ -123,6 +123,40 @@ TEST_P(MalformedSource, GivesOneWordedMessageAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Import, MalformedSource, ::testing::ValuesIn(MalformedSources),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A byte of the source or of a name that would control a terminal (ESC
+// clears it, NUL cut the message, Ctrl-Z shows nothing) is shown as \xNN in
+// every message and in the line of the table written.
+TEST(MalformedSourceBytes, ControlBytesAreShownAsTheirCodes) {
+  const struct {
+    std::string fixture, from, to, message;
+  } cases[] = {
+      {"tiny.m", "\t50\t20\t", "\t5\x1b[2J\t20\t", ":7: mpc.bus holds \"5\\x1b\", which is not a number."},
+      {"tiny_cdf.txt", "       50        20", std::string("       5\0        20", 19),
+       ":4: columns 41-49 (load MW) of the bus card hold \"       5\\x00\", not a number."},
+      {"tiny_cdf.txt", "BRANCH DATA FOLLOWS", "\x1a" "BRANCH DATA FOLLOWS",
+       ":7: expected the card \"BRANCH DATA FOLLOWS\" here, found \"\\x1aBRANCH DATA FOLLOWS      "
+       "              \"."},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.Write(c.fixture, Edited(ReadFile(ImportData() / c.fixture), c.from, c.to));
+    const RunResult run = RunImporter({c.fixture}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1) << c.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.fixture + c.message + "\n");
+    EXPECT_EQ(dir.List(), std::vector<std::string>{c.fixture});
+  }
+  // The names of the source and of the table, in the line that says what
+  // was written.
+  ScratchDir dir;
+  dir.Write("t\x1bn.m", ReadFile(ImportData() / "tiny.m"));
+  const RunResult run = RunImporter({"t\x1bn.m", "o\x07ut"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "t\\x1bn.m: wrote O\\x07UT.PRN (3 buses, 2 links).\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"O\x07UT.PRN", "t\x1bn.m"}));
+}
 
 }  // namespace
 }  // namespace tevo::testing

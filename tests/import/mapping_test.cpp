@@ -57,7 +57,10 @@ TEST(ImportMapping, AnotherBaseIsConvertedTo100Mva) {
   ASSERT_EQ(c.prn.links.size(), 1u);
   EXPECT_EQ(c.prn.links[0].r, 0.5 * 10);
   EXPECT_EQ(c.prn.links[0].x, 0.25 * 10);
-  EXPECT_EQ(c.prn.links[0].bHalf, 0.4 * 0.1 / 2);
+  // A base of 10 moves the decimal point: 0.02 exactly, where the doubles'
+  // 0.4 * 0.1 / 2 is 0.020000000000000004.
+  EXPECT_EQ(c.prn.links[0].bHalf, 0.02);
+  EXPECT_NE(0.4 * 0.1 / 2, 0.02);
   EXPECT_EQ(c.prn.buses[1].p, -5.0 / 100);
   EXPECT_EQ(c.prn.buses[1].qOrV, -2.0 / 100);
 }
@@ -73,7 +76,7 @@ TEST(ImportMapping, GeneratorsAtOneBusAreSummedAndTheLastSetsTheVoltage) {
   EXPECT_EQ(b.qOrV, 1.03);
   ASSERT_EQ(c.drops.size(), 1u);
   EXPECT_EQ(DropLine("t.m", c.drops[0]), "t.m: 1 out-of-service generator left out (generator 4).");
-  EXPECT_FALSE(c.drops[0].changesNetwork);
+  EXPECT_FALSE(c.drops[0].changesSolution);
 }
 
 TEST(ImportMapping, TheSwingBusIsTheFirstReferenceBusWithAGenerator) {
@@ -92,6 +95,8 @@ TEST(ImportMapping, TheSwingBusIsTheFirstReferenceBusWithAGenerator) {
   EXPECT_EQ(c.prn.buses[1].qOrV, 20.0 / 100);
   EXPECT_EQ(c.prn.buses[2].type, 'G');
   EXPECT_EQ(c.prn.buses[2].qOrV, 1.02);
+  EXPECT_TRUE(c.notes.empty());
+  EXPECT_TRUE(c.prn.buses[1].remarks.empty());
 }
 
 TEST(ImportMapping, WithoutAReferenceGeneratorTheFirstPvBusIsTheSwingBus) {
@@ -102,6 +107,11 @@ TEST(ImportMapping, WithoutAReferenceGeneratorTheFirstPvBusIsTheSwingBus) {
   EXPECT_EQ(c.prn.swingV, 1.01);
   EXPECT_EQ(c.prn.buses[0].type, 'L');
   EXPECT_EQ(c.prn.buses[3].type, 'G');
+  EXPECT_EQ(c.notes, std::vector<std::string>{"no reference bus has an in-service generator; bus "
+                                              "3, the first generator (PV) bus with one, is the "
+                                              "swing bus."});
+  EXPECT_EQ(c.prn.buses[2].remarks, std::vector<std::string>{"swing bus, as no reference bus has "
+                                                             "an in-service generator"});
 }
 
 TEST(ImportMapping, AGeneratorAtALoadBusIsAFixedInjectionAndAPvBusWithoutOneALoadRow) {

@@ -159,6 +159,29 @@ TEST_P(OutputFileTest, TheFileAppearsOnlyWhenCommitted) {
   EXPECT_EQ(dir.Read("CASE.SOL"), "line 1\r\nline 2\r\n");
 }
 
+// An output that may not replace an earlier file: one there at the start
+// is EEXIST, and so is one that appears before the file takes its name,
+// which stays as it is; no temporary file is left.
+TEST_P(OutputFileTest, AFileThatKeepsAnEarlierOneTakesOnlyAFreeName) {
+  dir.Write("OLD.PRN", "old");
+  OutputFile refused;
+  EXPECT_EQ(refused.Create(folder, "OLD.PRN", input.Identity(), Existing::Keep), EEXIST);
+  EXPECT_EQ(refused.Create(folder, "CASE.PRN", input.Identity(), Existing::Keep),
+            OutputIsTheInput);
+
+  OutputFile raced;
+  ASSERT_EQ(raced.Create(folder, "NEW.PRN", input.Identity(), Existing::Keep), 0);
+  dir.Write("NEW.PRN", "came first");
+  EXPECT_EQ(raced.Commit("mine"), EEXIST);
+  EXPECT_EQ(dir.Read("NEW.PRN"), "came first");
+
+  OutputFile fresh;
+  ASSERT_EQ(fresh.Create(folder, "FRESH.PRN", input.Identity(), Existing::Keep), 0);
+  ASSERT_EQ(fresh.Commit("mine"), 0);
+  EXPECT_EQ(dir.Read("FRESH.PRN"), "mine");
+  EXPECT_EQ(Others(), (Names{"FRESH.PRN", "NEW.PRN", "OLD.PRN"}));
+}
+
 TEST_P(OutputFileTest, ANewFileHasTheModeOfTheUmask) {
   const mode_t old = ::umask(027);
   OutputFile report;

@@ -188,6 +188,25 @@ TEST(Console, WarningsWaitForTheEndOrComeBeforeTheNextError) {
   EXPECT_EQ(device.out, "");
 }
 
+// A held warning may be rewritten (a line that counts on) until it is
+// shown; a number from before is of no later warning.
+TEST(Console, AHeldWarningCanBeUpdatedUntilItIsShown) {
+  MemoryDevice device;
+  Console console(device);
+  console.Warn("Warning: one");
+  const std::size_t counting = console.Warn("Warning: 1 more");
+  console.Warn("Warning: three");
+  console.UpdateWarning(counting, "Warning: 2 more");
+  console.ShowWarnings();
+  EXPECT_EQ(device.err, "Warning: one\nWarning: 2 more\nWarning: three\n");
+  device.err.clear();
+  const std::size_t later = console.Warn("Warning: four");
+  EXPECT_NE(later, counting);
+  console.UpdateWarning(counting, "Warning: 3 more");
+  console.ShowWarnings();
+  EXPECT_EQ(device.err, "Warning: four\n");
+}
+
 TEST(Console, KeyAndLineWaitsFlushFirst) {
   MemoryDevice device;
   Console console(device);

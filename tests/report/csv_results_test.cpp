@@ -22,17 +22,24 @@ namespace {
 using json = nlohmann::ordered_json;
 using testing::CsvRecord;
 
+// The run id every row ends with.
+const std::string RunId = testing::TestStamp().id;
+
 // Checks the records against the JSON's array of objects, key by key: texts
-// equal, numbers of the same bits (an empty field for a null).
+// equal, numbers of the same bits (an empty field for a null); the last
+// column is the run's id.
 void ExpectSameTable(const std::vector<CsvRecord>& records, const json& objects) {
   ASSERT_EQ(records.size(), objects.size() + 1);
   const CsvRecord& header = records[0];
   std::vector<std::string> keys;
   for (const auto& [key, value] : objects[0].items()) keys.push_back(key);
+  keys.push_back("run");
   ASSERT_EQ(header, keys);
+  keys.pop_back();
   for (std::size_t r = 0; r < objects.size(); ++r) {
     const CsvRecord& record = records[r + 1];
-    ASSERT_EQ(record.size(), keys.size()) << "record " << r + 1;
+    ASSERT_EQ(record.size(), keys.size() + 1) << "record " << r + 1;
+    EXPECT_EQ(record.back(), RunId) << "record " << r + 1;
     for (std::size_t c = 0; c < keys.size(); ++c) {
       const json& value = objects[r][keys[c]];
       const std::string& field = record[c];
@@ -57,9 +64,9 @@ class CsvOfReferenceCase : public ::testing::TestWithParam<testing::ReferenceCas
 TEST_P(CsvOfReferenceCase, HoldsTheJsonsValues) {
   Network net;
   testing::SolveCaseFile(net, GetParam().input);
-  const json doc = json::parse(JsonResults(net, GetParam().name));
-  ExpectSameTable(testing::ReadCsv(BusesCsv(net)), doc["buses"]);
-  ExpectSameTable(testing::ReadCsv(LinksCsv(net)), doc["links"]);
+  const json doc = json::parse(JsonResults(net, GetParam().name, testing::TestStamp()));
+  ExpectSameTable(testing::ReadCsv(BusesCsv(net, RunId)), doc["buses"]);
+  ExpectSameTable(testing::ReadCsv(LinksCsv(net, RunId)), doc["links"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CsvOfReferenceCase,
@@ -74,11 +81,11 @@ TEST(CsvResults, NamesWithCommasQuotesAndCodePage437Survive) {
   net.BusName[2] = "North,\"Hill\"\x82";  // 0x82 is e acute in code page 437
   net.LinkName[3] = "A\"B";
   net.Pcalc[4] = std::nan("");
-  const std::string buses = BusesCsv(net);
+  const std::string buses = BusesCsv(net, RunId);
   EXPECT_NE(buses.find("\r\n2,\"North,\"\"Hill\"\"\xC3\xA9\",G,"), std::string::npos) << buses;
-  const json doc = json::parse(JsonResults(net, "SAMPLE.PRN"));
+  const json doc = json::parse(JsonResults(net, "SAMPLE.PRN", testing::TestStamp()));
   ExpectSameTable(testing::ReadCsv(buses), doc["buses"]);
-  ExpectSameTable(testing::ReadCsv(LinksCsv(net)), doc["links"]);
+  ExpectSameTable(testing::ReadCsv(LinksCsv(net, RunId)), doc["links"]);
   EXPECT_EQ(testing::ReadCsv(buses)[2][1], "North,\"Hill\"\xC3\xA9");
   EXPECT_EQ(testing::ReadCsv(buses)[4][5], "");  // the NaN
 }
@@ -99,17 +106,18 @@ TEST(CsvResults, NamesThatReadAsFormulasBecomeText) {
   for (const auto& c : cases) {
     net.BusName[3] = c.name;
     net.LinkName[5] = c.name;
-    EXPECT_EQ(testing::ReadCsv(BusesCsv(net))[3][1], c.field) << c.name;
-    EXPECT_EQ(testing::ReadCsv(LinksCsv(net))[5][1], c.field) << c.name;
-    EXPECT_EQ(json::parse(JsonResults(net, "SAMPLE.PRN"))["buses"][2]["name"], c.name);
+    EXPECT_EQ(testing::ReadCsv(BusesCsv(net, RunId))[3][1], c.field) << c.name;
+    EXPECT_EQ(testing::ReadCsv(LinksCsv(net, RunId))[5][1], c.field) << c.name;
+    const json doc = json::parse(JsonResults(net, "SAMPLE.PRN", testing::TestStamp()));
+    EXPECT_EQ(doc["buses"][2]["name"], c.name);
   }
 }
 
 TEST(CsvResults, AnEmptyTableIsItsHeader) {
   Network net;
   net.NLink = 0;
-  EXPECT_EQ(LinksCsv(net),
-            "number,name,from,to,r,x,b_half,pij,qij,pji,qji,mva,loss_p,loss_q\r\n");
+  EXPECT_EQ(LinksCsv(net, RunId),
+            "number,name,from,to,r,x,b_half,pij,qij,pji,qji,mva,loss_p,loss_q,run\r\n");
 }
 
 }  // namespace

@@ -61,11 +61,12 @@ TEST_P(JsonOfReferenceCase, HoldsTheSolversValuesAndAgreesWithTheReference) {
   const json ref = testing::ReadJson(GetParam().solution);
   Network net;
   const int sweeps = testing::SolveCaseFile(net, prn);
-  const json doc = json::parse(JsonResults(net, prn.string()));
+  const json doc = json::parse(JsonResults(net, prn.string(), testing::TestStamp()));
   const double powerTol = std::max(PowerTol, Residual(net));
 
   EXPECT_EQ(doc["format"], "1");
   EXPECT_EQ(doc["program"], "TEVO V1.11");
+  EXPECT_EQ(doc["run"], json({{"time", "1994-03-07T09:05:02"}, {"id", "0123456789abcdef"}}));
   const json& head = doc["case"];
   EXPECT_EQ(head["input"], prn.string());
   EXPECT_EQ(head["problem"], net.ProblemName);
@@ -85,6 +86,8 @@ TEST_P(JsonOfReferenceCase, HoldsTheSolversValuesAndAgreesWithTheReference) {
     ExpectBits(history[i], net.StepNorm[i], "norm of step " + std::to_string(i + 1));
   }
   ExpectBits(history.back(), net.ConvergeNorm, "last norm");
+  ExpectBits(solution["largest_mismatch"], net.LargestMismatch, "largest mismatch");
+  EXPECT_EQ(solution["largest_mismatch_bus"], net.LargestMismatchBus);
 
   const json& buses = doc["buses"];
   ASSERT_EQ(buses.size(), static_cast<std::size_t>(net.NBus));
@@ -168,7 +171,7 @@ TEST(JsonResults, NonFiniteValuesAreNullAndTheOutcomeIsKept) {
   net.LinkFlow[1].Sij.re = HUGE_VAL;
   net.LinkFlow[1].Sji.im = -HUGE_VAL;
   net.NewtonIter = 500;
-  const std::string text = JsonResults(net, "SAMPLE.PRN");
+  const std::string text = JsonResults(net, "SAMPLE.PRN", testing::TestStamp());
   const json doc = json::parse(text);
   EXPECT_TRUE(doc["buses"][1]["p"].is_null());
   EXPECT_TRUE(doc["links"][0]["pij"].is_null());
@@ -186,7 +189,7 @@ TEST(JsonResults, NonFiniteValuesAreNullAndTheOutcomeIsKept) {
 TEST(JsonResults, OneLinePerBusAndPerLink) {
   Network net;
   testing::SolveCaseFile(net, testing::SampleFile());
-  const std::string text = JsonResults(net, "SAMPLE.PRN");
+  const std::string text = JsonResults(net, "SAMPLE.PRN", testing::TestStamp());
   const std::vector<std::string> lines = testing::SplitLines(text, "\n");
   std::vector<std::string> busLines, linkLines;
   for (const std::string& line : lines) {
@@ -198,18 +201,21 @@ TEST(JsonResults, OneLinePerBusAndPerLink) {
   ASSERT_EQ(linkLines.size(), 11u);
   EXPECT_TRUE(busLines[0].starts_with("    {\"number\": 1, \"name\": \"Bus_1\", \"type\": \"S\", "))
       << busLines[0];
-  EXPECT_TRUE(text.starts_with("{\n  \"format\": \"1\",\n  \"program\": \"TEVO V1.11\",\n  \"case\": {"))
-      << text.substr(0, 80);
+  EXPECT_TRUE(text.starts_with("{\n  \"format\": \"1\",\n  \"program\": \"TEVO V1.11\",\n  \"run\": "
+                              "{\"time\": \"1994-03-07T09:05:02\", \"id\": \"0123456789abcdef\"},\n"
+                              "  \"case\": {"))
+      << text.substr(0, 120);
   EXPECT_TRUE(text.ends_with("\n  ],\n  \"losses\": {\"p\": " + ShortestNumber(net.Losses.re) +
                              ", \"q\": " + ShortestNumber(net.Losses.im) + "}\n}\n"));
 
   Network alone;
   testing::SolveCaseText(alone, "NBUS 1 N\r\nNLINK 0\r\nAlone\r\n1 1 0\r\nL B1 0 0\r\n");
-  const json doc = json::parse(JsonResults(alone, "ALONE.PRN"));
+  const json doc = json::parse(JsonResults(alone, "ALONE.PRN", testing::TestStamp()));
   EXPECT_EQ(doc["buses"].size(), 1u);
   EXPECT_TRUE(doc["links"].is_array());
   EXPECT_TRUE(doc["links"].empty());
-  EXPECT_NE(JsonResults(alone, "ALONE.PRN").find("\n  \"links\": [],\n"), std::string::npos);
+  EXPECT_NE(JsonResults(alone, "ALONE.PRN", testing::TestStamp()).find("\n  \"links\": [],\n"),
+            std::string::npos);
 }
 
 // Names as read: quotes and commas escaped, a code page 437 byte as its
@@ -220,7 +226,7 @@ TEST(JsonResults, NamesBecomeValidUtf8) {
   net.BusName[1] = "Gen,\"A\"\x82";    // 0x82 is e acute in code page 437
   net.LinkName[2] = "Z\xC3\xBCrich";   // already UTF-8
   net.ProblemName = "Ma\x94t\x07";     // o umlaut and a control byte
-  const json doc = json::parse(JsonResults(net, "dir/SAMPLE.PRN"));
+  const json doc = json::parse(JsonResults(net, "dir/SAMPLE.PRN", testing::TestStamp()));
   EXPECT_EQ(doc["buses"][0]["name"], "Gen,\"A\"\xC3\xA9");
   EXPECT_EQ(doc["links"][1]["name"], "Z\xC3\xBCrich");
   EXPECT_EQ(doc["case"]["problem"], "Ma\xC3\xB6t\x07");

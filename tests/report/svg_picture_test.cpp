@@ -90,7 +90,7 @@ TEST_P(PictureOfCase, RendersOneVisibleBarPerBusAndPerLink) {
   }
   Network net;
   testing::SolveCaseFile(net, testing::ReferenceInput(GetParam()));
-  const std::string svg = SvgPicture(net);
+  const std::string svg = SvgPicture(net, testing::TestStamp());
 
   // Plain SVG 1.1: nothing that runs or that is fetched.
   EXPECT_NE(svg.find("version=\"1.1\""), std::string::npos);
@@ -152,7 +152,7 @@ TEST_P(PictureOfCase, RendersOneVisibleBarPerBusAndPerLink) {
 TEST_P(PictureOfCase, AxisNumbersStartAtOneAndStayApart) {
   Network net;
   testing::SolveCaseFile(net, testing::ReferenceInput(GetParam()));
-  const std::string svg = SvgPicture(net);
+  const std::string svg = SvgPicture(net, testing::TestStamp());
   struct Label {
     double x;
     double size;
@@ -207,7 +207,7 @@ TEST(Picture, ALargeCaseShowsTheRangeOfEveryPixelColumn) {
   const testing::MeshedCase c = testing::GenerateMeshedCase(2000, 7);
   LargeNetwork net;
   testing::SolveCaseText(net, c.text);
-  const std::string svg = SvgPicture(net);
+  const std::string svg = SvgPicture(net, testing::TestStamp());
   const struct {
     const char* cls;
     const char* what;
@@ -263,7 +263,7 @@ TEST(Picture, AnyNameGivesAPictureAViewerReads) {
   net.BusName[2] = nasty;
   net.LinkName[3] = "\x82" + nasty;  // not UTF-8: code page 437
   testing::ScratchDir dir;
-  dir.Write("CASE.SVG", SvgPicture(net));
+  dir.Write("CASE.SVG", SvgPicture(net, testing::TestStamp()));
   const std::string command = "rsvg-convert -o '" + (dir.Path() / "CASE.png").string() + "' '" +
                               (dir.Path() / "CASE.SVG").string() + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -296,7 +296,7 @@ TEST(Picture, ALongProblemNameIsCutBeforeTheProgramsName) {
   testing::SolveCaseFile(net, testing::SampleFile());
   for (const auto& c : cases) {
     net.ProblemName = c.name;
-    const std::string svg = SvgPicture(net);
+    const std::string svg = SvgPicture(net, testing::TestStamp());
     const std::string head = "font-size=\"18\" font-weight=\"bold\">";
     const std::size_t at = svg.find(head);
     ASSERT_NE(at, std::string::npos);

@@ -130,27 +130,37 @@ TEST_P(SmallCase, SparseNewtonMatrixIsTheFullOne) {
 // Both engines solve every case the fixed tables hold to the same voltages,
 // injections and flows within 1e-9 p.u. The factors differ in their last
 // bits, so the line search may choose differently near the end and the step
-// counts may differ by one.
+// counts may differ by one. Where the default engine's norm stops it with an
+// equation still more than 1e-8 off (CASE30: 1.2e-8), the large one goes on
+// below that, and the two agree within a few times that mismatch, the
+// default solution's own error.
 TEST_P(SmallCase, BothEnginesAgree) {
   auto dense = std::make_unique<Network>();
   LargeNetwork sparse;
   testing::SolveCaseText(*dense, CaseText(GetParam()));
   testing::SolveCaseText(sparse, CaseText(GetParam()));
-  EXPECT_LE(std::abs(dense->NewtonIter - sparse.NewtonIter), 1);
+  EXPECT_LE(sparse.LargestMismatch, LargeMismatchTol);
+  const bool denseStopsEarlier = dense->LargestMismatch > LargeMismatchTol;
+  const double agreement = denseStopsEarlier ? 5 * dense->LargestMismatch : AgreementTol;
+  if (denseStopsEarlier) {
+    EXPECT_GT(sparse.NewtonIter, dense->NewtonIter);
+  } else {
+    EXPECT_LE(std::abs(dense->NewtonIter - sparse.NewtonIter), 1);
+  }
   for (int k = 1; k <= dense->NBus; ++k) {
-    EXPECT_NEAR(dense->V[k].re, sparse.V[k].re, AgreementTol) << "bus " << k;
-    EXPECT_NEAR(dense->V[k].im, sparse.V[k].im, AgreementTol) << "bus " << k;
-    EXPECT_NEAR(dense->Pcalc[k], sparse.Pcalc[k], AgreementTol) << "bus " << k;
-    EXPECT_NEAR(dense->Qcalc[k], sparse.Qcalc[k], AgreementTol) << "bus " << k;
+    EXPECT_NEAR(dense->V[k].re, sparse.V[k].re, agreement) << "bus " << k;
+    EXPECT_NEAR(dense->V[k].im, sparse.V[k].im, agreement) << "bus " << k;
+    EXPECT_NEAR(dense->Pcalc[k], sparse.Pcalc[k], agreement) << "bus " << k;
+    EXPECT_NEAR(dense->Qcalc[k], sparse.Qcalc[k], agreement) << "bus " << k;
   }
   for (int l = 1; l <= dense->NLink; ++l) {
-    EXPECT_NEAR(dense->LinkFlow[l].Sij.re, sparse.LinkFlow[l].Sij.re, AgreementTol) << "link " << l;
-    EXPECT_NEAR(dense->LinkFlow[l].Sij.im, sparse.LinkFlow[l].Sij.im, AgreementTol) << "link " << l;
-    EXPECT_NEAR(dense->LinkFlow[l].Sji.re, sparse.LinkFlow[l].Sji.re, AgreementTol) << "link " << l;
-    EXPECT_NEAR(dense->LinkFlow[l].Sji.im, sparse.LinkFlow[l].Sji.im, AgreementTol) << "link " << l;
+    EXPECT_NEAR(dense->LinkFlow[l].Sij.re, sparse.LinkFlow[l].Sij.re, agreement) << "link " << l;
+    EXPECT_NEAR(dense->LinkFlow[l].Sij.im, sparse.LinkFlow[l].Sij.im, agreement) << "link " << l;
+    EXPECT_NEAR(dense->LinkFlow[l].Sji.re, sparse.LinkFlow[l].Sji.re, agreement) << "link " << l;
+    EXPECT_NEAR(dense->LinkFlow[l].Sji.im, sparse.LinkFlow[l].Sji.im, agreement) << "link " << l;
   }
-  EXPECT_NEAR(dense->Losses.re, sparse.Losses.re, AgreementTol);
-  EXPECT_NEAR(dense->Losses.im, sparse.Losses.im, AgreementTol);
+  EXPECT_NEAR(dense->Losses.re, sparse.Losses.re, agreement);
+  EXPECT_NEAR(dense->Losses.im, sparse.Losses.im, agreement);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SmallCase, ::testing::ValuesIn(testing::ReferenceCases()),

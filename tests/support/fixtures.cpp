@@ -47,4 +47,6 @@ fs::path ReferenceInput(const std::string& name) {
   return name == SampleFile().stem() ? SampleFile() : fs::path(TEVO_TEST_DATA) / "cases" / (name + ".PRN");
 }
 
+RunStamp TestStamp() { return RunStamp{DateTime{1994, 3, 7, 9, 5, 2}, "0123456789abcdef"}; }
+
 }  // namespace tevo::testing

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "report/run_stamp.h"
+
 namespace tevo::testing {
 
 std::filesystem::path SampleFile();
@@ -34,5 +36,9 @@ std::vector<ReferenceCase> ReferenceCases();
 
 // The input of the reference case of that name.
 std::filesystem::path ReferenceInput(const std::string& name);
+
+// The stamp the result writers get in process: 7 March 1994, 9:05:02 (the
+// golden runs' clock) and the id "0123456789abcdef".
+RunStamp TestStamp();
 
 }  // namespace tevo::testing

@@ -1,7 +1,7 @@
-// The Newton analyses a caller keeps across solves: a solve on a kept
-// analysis gives the bits of a solve without one, each set of bus kinds on
-// one admittance pattern is analysed once, a new pattern drops what was
-// kept, and threads may share one store.
+// The Newton systems a caller keeps across solves: a solve on a kept system
+// gives the bits of a solve without one, each set of bus kinds on one
+// admittance pattern is analysed once, a new pattern drops what was kept,
+// and threads may share one store.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,10 +25,11 @@ grid::Grid Case(const std::string& name) {
 }
 
 flow::GridSolution Solve(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus, bool qLimits,
-                         flow::NewtonAnalyses* analyses) {
+                         flow::NewtonSystems* systems) {
   flow::GridFlowOptions options;
   options.qLimits = qLimits;
-  return flow::SolveFlow(grid, ybus, flow::StartVoltages(grid, false), options, nullptr, analyses);
+  options.systems = systems;
+  return flow::SolveFlow(grid, ybus, flow::StartVoltages(grid, false), options);
 }
 
 void ExpectSameBits(const flow::GridSolution& a, const flow::GridSolution& b) {
@@ -41,46 +42,46 @@ void ExpectSameBits(const flow::GridSolution& a, const flow::GridSolution& b) {
   }
 }
 
-TEST(NewtonAnalyses, KeptAnalysesGiveTheBitsOfFreshOnes) {
+TEST(NewtonSystems, KeptSystemsGiveTheBitsOfFreshOnes) {
   grid::Grid grid = Case("case118");
   const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
-  flow::NewtonAnalyses analyses;
+  flow::NewtonSystems systems;
   for (const double factor : {1.0, 1.1, 0.9, 1.2}) {
     for (grid::GridBus& bus : grid.buses) bus.pd *= factor;
     // With reactive limits the bus kinds change between the rounds.
-    ExpectSameBits(Solve(grid, ybus, true, &analyses), Solve(grid, ybus, true, nullptr));
+    ExpectSameBits(Solve(grid, ybus, true, &systems), Solve(grid, ybus, true, nullptr));
   }
-  const int made = analyses.Made();
+  const int made = systems.Made();
   EXPECT_GE(made, 2);  // the plain kinds and those of at least one round
   EXPECT_LE(made, 8);
-  Solve(grid, ybus, true, &analyses);
-  EXPECT_EQ(analyses.Made(), made);
+  Solve(grid, ybus, true, &systems);
+  EXPECT_EQ(systems.Made(), made);
 }
 
-TEST(NewtonAnalyses, AnotherPatternIsAnalysedAnew) {
+TEST(NewtonSystems, AnotherPatternIsAnalysedAnew) {
   grid::Grid grid = Case("case30");
   const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
-  flow::NewtonAnalyses analyses;
-  Solve(grid, ybus, false, &analyses);
+  flow::NewtonSystems systems;
+  Solve(grid, ybus, false, &systems);
   grid.branches[0].inService = false;
   const grid::AdmittanceMatrix outage = grid::BuildAdmittance(grid);
-  ExpectSameBits(Solve(grid, outage, false, &analyses), Solve(grid, outage, false, nullptr));
-  EXPECT_EQ(analyses.Made(), 2);
+  ExpectSameBits(Solve(grid, outage, false, &systems), Solve(grid, outage, false, nullptr));
+  EXPECT_EQ(systems.Made(), 2);
   grid.branches[0].inService = true;
-  Solve(grid, ybus, false, &analyses);
-  EXPECT_EQ(analyses.Made(), 3);
+  Solve(grid, ybus, false, &systems);
+  EXPECT_EQ(systems.Made(), 3);
 }
 
-TEST(NewtonAnalyses, ThreadsShareOneStore) {
+TEST(NewtonSystems, ThreadsShareOneStore) {
   const grid::Grid grid = Case("case300");
   const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
   const flow::GridSolution alone = Solve(grid, ybus, true, nullptr);
-  flow::NewtonAnalyses analyses;
+  flow::NewtonSystems systems;
   std::vector<flow::GridSolution> solutions(4 * 5);
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      for (std::size_t i = 0; i < 5; ++i) solutions[t * 5 + i] = Solve(grid, ybus, true, &analyses);
+      for (std::size_t i = 0; i < 5; ++i) solutions[t * 5 + i] = Solve(grid, ybus, true, &systems);
     });
   }
   for (std::thread& thread : threads) thread.join();
