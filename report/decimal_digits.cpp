@@ -1,6 +1,9 @@
 #include "report/decimal_digits.h"
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -52,6 +55,77 @@ int SplitScientific(const char* text, int length, char* digits, int& exponent) {
   return count;
 }
 
+// The same rounding in integers, for the magnitudes of the report's fields:
+// a = m 2^q exactly, so a 10^s = m 10^s 2^q is an integer shifted right, and
+// the bits shifted out decide the rounding, half-way included.
+__extension__ typedef unsigned __int128 Wide;
+constexpr int MaxScale = 22;  // 10^22 m < 2^127
+constexpr std::uint64_t LowestEleven = 10'000'000'000ULL;
+constexpr std::uint64_t AboveEleven = 100'000'000'000ULL;
+constexpr double Log10Of2 = 0.30102999566398120;
+
+constexpr auto PowersOfTen = [] {
+  std::array<Wide, MaxScale + 1> table{};
+  Wide p = 1;
+  for (auto& entry : table) {
+    entry = p;
+    p *= 10;
+  }
+  return table;
+}();
+
+// floor(a 10^s) and whether the rest is at least a half; false when s is out
+// of range or the shift too wide.
+bool ScaledFloor(std::uint64_t m, int q, int s, std::uint64_t& floor, bool& up) {
+  if (s < 0 || s > MaxScale || q >= 0 || q <= -128) return false;
+  const int shift = -q;
+  const Wide p = static_cast<Wide>(m) * PowersOfTen[static_cast<std::size_t>(s)];
+  const Wide whole = p >> shift;
+  if (whole >= AboveEleven) {
+    floor = AboveEleven;  // out of the eleven digits: the caller moves s
+    up = false;
+    return true;
+  }
+  floor = static_cast<std::uint64_t>(whole);
+  up = ((p >> (shift - 1)) & 1u) != 0;
+  return true;
+}
+
+// RoundToEleven for a normal a of the eleven-digit range: false when a is
+// outside it, and the general path decides.
+bool RoundToElevenInIntegers(double a, Decimal11& result) {
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;  // subnormal
+  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int q = biased - 1075;
+  int exponent = static_cast<int>(std::floor((q + 52) * Log10Of2));
+  std::uint64_t n = 0;
+  bool up = false;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!ScaledFloor(m, q, 10 - exponent, n, up)) return false;
+    if (n < LowestEleven) {
+      --exponent;
+    } else if (n >= AboveEleven) {
+      ++exponent;
+    } else {
+      break;
+    }
+  }
+  if (n < LowestEleven || n >= AboveEleven) return false;
+  if (up && ++n == AboveEleven) {
+    n = LowestEleven;
+    ++exponent;
+  }
+  for (int i = SignificantDigits - 1; i >= 0; --i) {
+    result.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  result.exponent = exponent;
+  result.zero = false;
+  return true;
+}
+
 }  // namespace
 
 bool RoundDigitsHalfUp(char* digits, int size, int keep) {
@@ -70,6 +144,7 @@ bool RoundDigitsHalfUp(char* digits, int size, int keep) {
 Decimal11 RoundToEleven(double a) {
   Decimal11 result;
   if (a == 0.0) return result;
+  if (RoundToElevenInIntegers(a, result)) return result;
   result.zero = false;
 
   char text[ExactPrecision + 16];
