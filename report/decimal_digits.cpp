@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -62,7 +61,9 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr int MaxScale = 22;  // 10^22 m < 2^127
 constexpr std::uint64_t LowestEleven = 10'000'000'000ULL;
 constexpr std::uint64_t AboveEleven = 100'000'000'000ULL;
-constexpr double Log10Of2 = 0.30102999566398120;
+// floor(e log10(2)) = (e 78913) >> 18 for |e| < 1650 (an arithmetic shift).
+constexpr int Log10Of2Scaled = 78913;
+constexpr int Log10Of2Shift = 18;
 
 constexpr auto PowersOfTen = [] {
   std::array<Wide, MaxScale + 1> table{};
@@ -73,6 +74,32 @@ constexpr auto PowersOfTen = [] {
   }
   return table;
 }();
+
+// The pairs "00".."99", for writing two digits at a time.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> table{};
+  for (int i = 0; i < 100; ++i) {
+    table[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    table[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return table;
+}();
+
+// The four digits of v < 10000.
+void WriteFourDigits(std::uint32_t v, char* out) {
+  std::memcpy(out, &DigitPairs[2 * (v / 100)], 2);
+  std::memcpy(out + 2, &DigitPairs[2 * (v % 100)], 2);
+}
+
+// The eleven digits of n < 10^11, in 32-bit parts.
+void WriteElevenDigits(std::uint64_t n, char* out) {
+  const auto high = static_cast<std::uint32_t>(n / 100'000'000);  // < 1000
+  const auto low = static_cast<std::uint32_t>(n % 100'000'000);
+  out[0] = static_cast<char>('0' + high / 100);
+  std::memcpy(out + 1, &DigitPairs[2 * (high % 100)], 2);
+  WriteFourDigits(low / 10000, out + 3);
+  WriteFourDigits(low % 10000, out + 7);
+}
 
 // floor(a 10^s) and whether the rest is at least a half; false when s is out
 // of range or the shift too wide.
@@ -99,7 +126,7 @@ bool RoundToElevenInIntegers(double a, Decimal11& result) {
   if (biased == 0) return false;  // subnormal
   const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
   const int q = biased - 1075;
-  int exponent = static_cast<int>(std::floor((q + 52) * Log10Of2));
+  int exponent = ((q + 52) * Log10Of2Scaled) >> Log10Of2Shift;
   std::uint64_t n = 0;
   bool up = false;
   for (int tries = 0; tries < 3; ++tries) {
@@ -117,10 +144,7 @@ bool RoundToElevenInIntegers(double a, Decimal11& result) {
     n = LowestEleven;
     ++exponent;
   }
-  for (int i = SignificantDigits - 1; i >= 0; --i) {
-    result.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
+  WriteElevenDigits(n, result.digits.data());
   result.exponent = exponent;
   result.zero = false;
   return true;
