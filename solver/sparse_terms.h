@@ -10,6 +10,9 @@
 
 namespace tevo {
 
+// Two doubles handled as one (the parts of a complex number, side by side).
+typedef double DoublePair __attribute__((vector_size(16)));
+
 struct SparseTerms {
   std::vector<int> first;     // row p is first[p]..first[p + 1] - 1 (size NBus + 2)
   std::vector<int> position;  // q
@@ -18,6 +21,9 @@ struct SparseTerms {
   std::vector<int> diagonal;  // the entry of (p, p), by position
   std::vector<double> G;      // Ybus[BusOrder[p], BusOrder[q]]
   std::vector<double> B;
+  // {G, G} and {-B, B} of each entry, the factors of the injections' sums.
+  std::vector<DoublePair> GG;
+  std::vector<DoublePair> BB;
 
   int Entries() const { return static_cast<int>(position.size()); }
   Complex Admittance(int e) const { return Complex{G[e], B[e]}; }
@@ -59,12 +65,12 @@ struct AngleFunctions {
   std::vector<double> sine;
 };
 
-// The bus voltages in rectangular form, by bus number, for the injections.
+// The bus voltages in rectangular form, by bus number, for the injections:
+// the two parts of a bus side by side, as each sum reads them together.
 struct RectangularVoltages {
   explicit RectangularVoltages(const LargeNetwork& net)
-      : re(static_cast<std::size_t>(net.NBus) + 1), im(static_cast<std::size_t>(net.NBus) + 1) {}
-  std::vector<double> re;
-  std::vector<double> im;
+      : v(static_cast<std::size_t>(net.NBus) + 1) {}
+  std::vector<Complex> v;
 };// Pcalc and Qcalc of every bus from Vmag, Vang and the terms, as V_k
 // conj(sum of Y_km V_m) with the voltages in rectangular form: one cosine
 // and sine per bus rather than per linked pair, which the line search's
