@@ -4,6 +4,7 @@
 // the loops take the terms in the same order as a full row would.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "network/large_network.h"
@@ -47,14 +48,44 @@ struct SparseRow {
   // of each entry for the diagonal missed its branch about once a row.
   template <typename G>
   void ForEachOther(int p, G g) const {
-    const int begin = terms.first[p];
     const int end = terms.first[p + 1];
-    int d = terms.diagonal[p];
-    if (d < begin || d >= end || terms.position[d] != p) d = end;  // no diagonal entry
-    for (int e = begin; e < d; ++e) g(terms.bus[e], terms.Admittance(e));
+    const int d = DiagonalOrEnd(p);  // end: no diagonal entry
+    for (int e = terms.first[p]; e < d; ++e) g(terms.bus[e], terms.Admittance(e));
     for (int e = (d == end ? end : d + 1); e < end; ++e) g(terms.bus[e], terms.Admittance(e));
   }
   Complex Diagonal(int p) const { return terms.Admittance(terms.diagonal[p]); }
+
+  // The sums of the bus updates over the same entries in the same order, each
+  // term y V_m formed in one pair as the injections form it (the same bits
+  // as ComplexMul, ComplexSub and ComplexAdd): a - sum of the others' y V_m,
+  // and the sum of all from zero.
+  Complex SubtractOthers(int p, const Complex* V, Complex a) const {
+    DoublePair sum{a.re, a.im};
+    const int begin = terms.first[p];
+    const int end = terms.first[p + 1];
+    const int d = DiagonalOrEnd(p);
+    for (int e = begin; e < d; ++e) sum = sum - Term(e, V);
+    for (int e = (d == end ? end : d + 1); e < end; ++e) sum = sum - Term(e, V);
+    return Complex{sum[0], sum[1]};
+  }
+  Complex Current(int p, const Complex* V) const {
+    DoublePair sum{0.0, 0.0};
+    for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) sum = sum + Term(e, V);
+    return Complex{sum[0], sum[1]};
+  }
+
+ private:
+  int DiagonalOrEnd(int p) const {
+    const int d = terms.diagonal[p];
+    const int end = terms.first[p + 1];
+    return (d < terms.first[p] || d >= end || terms.position[d] != p) ? end : d;
+  }
+  // {G re - B im, G im + B re} as {G, G} {re, im} + {-B, B} {im, re}.
+  DoublePair Term(int e, const Complex* V) const {
+    DoublePair vm;
+    std::memcpy(&vm, &V[terms.bus[e]], sizeof vm);
+    return terms.GG[e] * vm + terms.BB[e] * __builtin_shufflevector(vm, vm, 1, 0);
+  }
 };
 
 // The cosine and sine of each entry's angle difference.
