@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks an installed tree (a `cmake --install` prefix, or /usr inside an
-# unpacked package) against the build it came from: exactly the expected files,
-# the programs stripped in a Release build, byte copies of the documents, man
-# pages that render without warnings, and an installed tevo that solves the
-# sample case as the built one does.
+# Checks an installed tree (a `cmake --install` prefix, or /usr inside the
+# unpacked packages) against the build it came from: exactly the expected
+# files, the programs (and the Python module) stripped in a Release build,
+# byte copies of the documents, man pages that render without warnings, an
+# installed tevo that solves the sample case as the built one does, and the
+# installed Python package imported and solving it too.
 # Usage: check_installed.sh BUILD_DIR [PREFIX]
 # Without PREFIX, the build is first installed into a scratch prefix.
 set -euo pipefail
@@ -32,6 +33,10 @@ done
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1")
 done
+# The Python package, where the module is built.
+IFS=';' read -ra python_files <<<"$(cache TEVO_PYTHON_FILES)"
+[[ $(cache TEVO_PYTHON) == ON ]] || python_files=()
+expected+=("${python_files[@]}")
 printf '%s\n' "${expected[@]}" | sort >"$scratch/expected"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$scratch/found"
 diff -u "$scratch/expected" "$scratch/found" || fail "the installed files differ (- expected, + found)"
@@ -39,6 +44,9 @@ diff -u "$scratch/expected" "$scratch/found" || fail "the installed files differ
 cmp "$source_dir/README.md" "$prefix/share/doc/tevo/README.md" || fail "README.md is not the source's"
 cmp "$source_dir/LICENSE" "$prefix/share/doc/tevo/LICENSE" || fail "LICENSE is not the source's"
 cmp "$source_dir/NOTICE" "$prefix/share/doc/tevo/NOTICE" || fail "NOTICE is not the source's"
+for file in "${python_files[@]:2}"; do
+  cmp "$source_dir/$(basename "$file")" "$prefix/$file" || fail "$file is not the source's"
+done
 cmp "$source_dir/examples/SAMPLE.PRN" "$prefix/share/doc/tevo/examples/SAMPLE.PRN" ||
   fail "SAMPLE.PRN is not the source's"
 
@@ -55,6 +63,24 @@ for program in "${programs[@]}"; do
     cat "$scratch/warnings"
   fi
 done
+
+# The installed package imported by the interpreter it was built for, from
+# the installed tree alone: its version, and the installed sample solved.
+if ((${#python_files[@]})); then
+  module=$prefix/${python_files[1]}
+  if [[ $build_type == Release ]] && readelf -S "$module" | grep -q '\.symtab'; then
+    fail "${python_files[1]} is not stripped"
+  fi
+  python=$(cache Python_EXECUTABLE)
+  imported=$(cd "$scratch" && PYTHONPATH=$prefix/$(dirname "$(dirname "${python_files[0]}")") "$python" -c '
+import sys, tevo
+result = tevo.solve(sys.argv[1])
+print(tevo.__file__, tevo.__version__, result.converged, len(result.buses))
+' "$prefix/share/doc/tevo/examples/SAMPLE.PRN" 2>&1) || true
+  version=$(cache CMAKE_PROJECT_VERSION)
+  [[ $imported == "$prefix/${python_files[0]} $version True 6" ]] ||
+    fail "import tevo from $prefix: $imported"
+fi
 
 # The installed tevo and the built one on the same case, from folders of the
 # same name: the same console text, exit code and report, the heading aside

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Debian package of a build and checks it: its name, its version,
-# a dependency for every shared library the programs link, and, unpacked into
-# a scratch root, the same tree and run as `cmake --install` gives.
+# Makes the Debian packages of a build and checks them: their names, their
+# version, a dependency for every shared library the programs (and the
+# Python module) link, and, unpacked into one scratch root, the same tree
+# and runs as `cmake --install` gives, `import tevo` among them. Where the
+# module is built it has a package of its own, python3-tevo, with Python,
+# numpy and pandas as its dependencies and nothing of the programs.
 # Usage: check_package.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -14,22 +17,32 @@ trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-deb=$build/tevo_${version}_$(dpkg --print-architecture).deb
-rm -f "$deb"
+arch=$(dpkg --print-architecture)
+deb=$build/tevo_${version}_$arch.deb
+python_deb=$build/python3-tevo_${version}_$arch.deb
+IFS=';' read -ra python_files <<<"$(cache TEVO_PYTHON_FILES)"
+[[ $(cache TEVO_PYTHON) == ON ]] || python_files=()
+debs=("$deb")
+((${#python_files[@]})) && debs+=("$python_deb")
+rm -f "$deb" "$python_deb"
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
-[[ -f $deb ]] || { cat "$scratch/cpack.log"; echo "FAIL: no $deb"; exit 1; }
-echo "made $(basename "$deb"):"
-dpkg-deb -f "$deb" Package Version Architecture Depends | sed 's/^/  /'
+for package in "${debs[@]}"; do
+  [[ -f $package ]] || { cat "$scratch/cpack.log"; echo "FAIL: no $package"; exit 1; }
+  echo "made $(basename "$package"):"
+  dpkg-deb -f "$package" Package Version Architecture Depends | sed 's/^/  /'
+  [[ $(dpkg-deb -f "$package" Version) == "$version" ]] ||
+    fail "the version of $(basename "$package") is not $version"
+  dpkg -x "$package" "$scratch/root"
+done
+[[ ! -e $python_deb || ${#python_files[@]} -gt 0 ]] || fail "python3-tevo made without the module"
 
-[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
-depends=$(dpkg-deb -f "$deb" Depends)
-dpkg -x "$deb" "$scratch/root"
 "$scratch/root/usr/bin/tevo" --version | grep -qF "V$version" ||
   fail "the packaged tevo --version does not print V$version"
-for program in "${programs[@]}"; do
-  # Each library the program itself names (not those its libraries load)
-  # belongs to a package that Depends names.
-  binary=$scratch/root/usr/bin/$program
+
+# Each library a binary itself names (not those its libraries load) belongs
+# to a package that the Depends of the binary's package names.
+check_needed() {
+  local binary=$1 depends=$2 needed library owner path
   for needed in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     # ldd shows "name => path" for a library found by search, and the path
     # alone for the loader.
@@ -40,10 +53,29 @@ for program in "${programs[@]}"; do
     for path in $library $(realpath -e $library 2>/dev/null); do
       owner=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1) && [[ -n $owner ]] && break
     done
-    [[ -n $owner ]] || { fail "$program needs $needed, whose package is not found"; continue; }
-    [[ ",$depends," =~ [,\ ]$owner[\ ,\(] ]] ||
-      fail "$program links $needed of $owner, which Depends does not name"
+    [[ -n $owner ]] || { fail "$(basename "$binary") needs $needed, whose package is not found"; continue; }
+    # The names Depends lists, versions aside (a name may hold a "+").
+    sed 's/([^)]*)//g; s/|/,/g; s/ //g' <<<"$depends" | tr ',' '\n' | grep -qxF "$owner" ||
+      fail "$(basename "$binary") links $needed of $owner, which Depends does not name"
   done
+}
+for program in "${programs[@]}"; do
+  check_needed "$scratch/root/usr/bin/$program" "$(dpkg-deb -f "$deb" Depends)"
 done
+
+if ((${#python_files[@]})); then
+  python_depends=$(dpkg-deb -f "$python_deb" Depends)
+  check_needed "$scratch/root/usr/${python_files[1]}" "$python_depends"
+  for needed in python3-numpy python3-pandas "python3 (>= $(cache TEVO_PYTHON_VERSION))"; do
+    [[ ", $python_depends," == *", $needed,"* ]] || fail "python3-tevo does not depend on $needed"
+  done
+  # The module's files in its package and nowhere else.
+  listed() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort; }
+  printf '%s\n' "${python_files[@]}" | sort | diff -u - <(listed "$python_deb") ||
+    fail "python3-tevo holds other files than the module's (- expected, + found)"
+  if listed "$deb" | grep -qFx -f <(printf '%s\n' "${python_files[@]}"); then
+    fail "the package tevo holds files of the module"
+  fi
+fi
 bash "$here/check_installed.sh" "$build" "$scratch/root/usr" || failed=1
 exit $failed

@@ -128,10 +128,15 @@ GridSolution SolveFlow(const Grid& grid, const grid::AdmittanceMatrix& ybus, std
   for (;;) {
     const std::vector<Complex> sbus = Schedule(grid, solution.generators);
     const FlowProblem problem{ybus, sbus, kind};
-    const FlowStatus status =
-        options.system != nullptr && options.system->Fits(kind)
-            ? SolveNewton(problem, *options.system, v, options.settings, observer)
-            : SolveNewton(problem, v, options.settings, observer);
+    std::shared_ptr<const NewtonSystem> kept;
+    const NewtonSystem* system = options.system;
+    if ((system == nullptr || !system->Fits(kind)) && options.systems != nullptr) {
+      kept = options.systems->For(ybus, kind);
+      system = kept.get();
+    }
+    const FlowStatus status = system != nullptr && system->Fits(kind)
+                                  ? SolveNewton(problem, *system, v, options.settings, observer)
+                                  : SolveNewton(problem, v, options.settings, observer);
     solution.newtonSteps += status.iterations;
     solution.factorisations += status.factorisations;
     solution.mismatch = status.mismatch;

@@ -15,8 +15,10 @@ struct GridFlowOptions {
   bool qLimits = false;    // enforce the generators' reactive limits
   FlowSettings settings;
   // A system analysed beforehand for the admittance pattern, used by each
-  // solve whose bus kinds it fits (the others analyse their own).
+  // solve whose bus kinds it fits (the others analyse their own, or take
+  // them from systems where given).
   const NewtonSystem* system = nullptr;
+  NewtonSystems* systems = nullptr;  // kept by the caller across solves
 };
 
 enum class LimitSide { None, Min, Max };

@@ -114,6 +114,42 @@ bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
   return std::equal(kind.begin(), kind.end(), kind_.begin(), kind_.end());
 }
 
+namespace {
+
+// A scenario loop with reactive limits meets a few sets of bus kinds; beyond
+// this many the oldest is dropped.
+constexpr std::size_t KeptSystems = 8;
+
+}  // namespace
+
+std::shared_ptr<const NewtonSystem> NewtonSystems::For(const grid::AdmittanceMatrix& ybus,
+                                                       std::span<const BusKind> kind) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (ybus.columnStart != columnStart_ || ybus.row != row_) {
+      kept_.clear();
+      columnStart_ = ybus.columnStart;
+      row_ = ybus.row;
+    }
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (!(*it)->Fits(kind)) continue;
+      std::shared_ptr<const NewtonSystem> found = *it;
+      kept_.erase(it);
+      kept_.push_back(found);
+      return found;
+    }
+  }
+  // Made outside the lock: the analysis is the costly part.
+  auto made = std::make_shared<const NewtonSystem>(ybus, kind);
+  ++made_;
+  const std::lock_guard lock(mutex_);
+  if (ybus.columnStart == columnStart_ && ybus.row == row_) {
+    if (kept_.size() == KeptSystems) kept_.erase(kept_.begin());
+    kept_.push_back(made);
+  }
+  return made;
+}
+
 FlowStatus SolveNewton(const FlowProblem& problem, std::vector<Complex>& v,
                        const FlowSettings& settings, FlowObserver* observer) {
   const NewtonSystem system(problem.ybus, problem.kind);

@@ -5,6 +5,9 @@
 // to an observer.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -66,6 +69,25 @@ class NewtonSystem {
   std::vector<BusKind> kind_;
   JacobianPattern pattern_;
   KluAnalysis analysis_;
+};
+
+// The Newton systems of one admittance pattern for each set of bus kinds
+// that a caller's solves meet, kept across them (a scenario loop, whose
+// reactive limits' rounds change the kinds): each is made on the first
+// solve that needs it and then shared, read-only, by the solves of any
+// thread. A solve on another pattern drops those kept.
+class NewtonSystems {
+ public:
+  // The system of ybus's pattern and these kinds, kept or made now.
+  std::shared_ptr<const NewtonSystem> For(const grid::AdmittanceMatrix& ybus,
+                                          std::span<const BusKind> kind);
+  int Made() const { return made_; }  // systems made so far
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> columnStart_, row_;  // the admittance pattern of those kept
+  std::vector<std::shared_ptr<const NewtonSystem>> kept_;  // the latest last
+  std::atomic<int> made_ = 0;
 };
 
 // Solves from v (|V| and angles of the swing and generator buses held as

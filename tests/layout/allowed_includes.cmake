@@ -17,7 +17,11 @@ set(allowed_flow platform casefile grid)
 set(allowed_gridreport platform casefile grid flow report)
 set(allowed_importer platform console network casefile)
 set(allowed_driver platform console network solver report casefile grid flow gridreport)
-set(folders platform console network solver report casefile grid flow gridreport importer driver)
+# The Python module is a program of the full model; it reads a .PRN with the
+# format's own reader (network/), which reports through a console/.
+set(allowed_python platform console network casefile grid flow gridreport report)
+set(folders platform console network solver report casefile grid flow gridreport importer driver
+    python)
 
 get_filename_component(ROOT ${ROOT} ABSOLUTE)
 set(refused FALSE)
