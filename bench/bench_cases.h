@@ -9,6 +9,7 @@
 #include "network/network.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/null_device.h"
 
 namespace tevo::bench {
 
@@ -21,16 +22,7 @@ struct BenchCase {
 // converging cases kept for the step limit, in that order.
 std::vector<BenchCase> LoadBenchCases();
 
-// A console device that discards what it is given and never waits.
-class NullDevice : public ConsoleDevice {
- public:
-  bool IsTerminal() const override { return false; }
-  void Out(std::string_view) override {}
-  void Err(std::string_view) override {}
-  void Flush() override {}
-  void ReadKey() override {}
-  void ReadLine() override {}
-};
+using testing::NullDevice;
 
 // A console device that keeps the number of the last "Newton Step " shown:
 // the steps really made, which NewtonIter no longer tells after a stall.

@@ -104,7 +104,10 @@ bool KluFactors::Factorise(std::vector<double>& value) {
     }
     klu_free_numeric(&k.numeric, &k.common);
   }
-  k.numeric = klu_factor(Ap, Ai, Ax, k.symbolic, &k.common);
+  {
+    const std::lock_guard<std::mutex> turn(analysis_.factoring_);
+    k.numeric = klu_factor(Ap, Ai, Ax, k.symbolic, &k.common);
+  }
   CheckMemory(k.common);
   if (k.numeric == nullptr || k.common.status != KLU_OK || !(k.Rcond() >= SingularCondition)) {
     if (k.numeric != nullptr) klu_free_numeric(&k.numeric, &k.common);

@@ -1,11 +1,14 @@
 // KLU's factors of the full model's Jacobian: the symbolic analysis once per
 // pattern, then a numeric refactorisation per Newton step on the pivot order
 // of the last full factorisation while its condition estimate holds up. The
-// analysis of a pattern may be shared, read-only, by the factors of solves
-// on several threads, each with factors of its own.
+// analysis of a pattern may be shared by the factors of solves on several
+// threads, each with factors of its own: KLU reads it, but a full
+// factorisation also records its factors' sizes in it, as the estimate for
+// the next, so those take turns.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tevo::flow {
@@ -26,6 +29,7 @@ class KluAnalysis {
   friend class KluFactors;
   struct Symbolic;
   std::unique_ptr<Symbolic> symbolic_;
+  mutable std::mutex factoring_;  // held by a full factorisation
   int size_;
   int* columnStart_;
   int* row_;

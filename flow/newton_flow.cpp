@@ -262,9 +262,33 @@ FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& J, Fixe
                       std::vector<Complex>& v, const FlowSettings& settings) {
   Workspace w;
   Prepare(J, v, w);
+  // Broyden's good update of the fixed Jacobian by each step taken whole,
+  // kept as the steps themselves: z = -J0^-1 F, then
+  // z += s_{j+1} (s_j . z)/|s_j|^2 over the earlier steps, and the step is
+  // z / (1 - s_last . z/|s_last|^2).
+  std::vector<std::vector<double>> steps;
+  std::vector<double> squares;
+  const auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+  };
   return Iterate(problem, J, v, settings, nullptr, w, true, [&] {
-    for (std::size_t r = 0; r < w.step.size(); ++r) w.step[r] = -w.mismatch[r];
-    return fixed.Solve(w.step);
+    std::vector<double>& z = w.step;
+    for (std::size_t r = 0; r < z.size(); ++r) z[r] = -w.mismatch[r];
+    if (!fixed.Solve(z)) return false;
+    for (std::size_t j = 0; j + 1 < steps.size(); ++j) {
+      const double c = dot(steps[j], z) / squares[j];
+      for (std::size_t r = 0; r < z.size(); ++r) z[r] += c * steps[j + 1][r];
+    }
+    if (!steps.empty()) {
+      const double d = 1.0 - dot(steps.back(), z) / squares.back();
+      if (!(std::fabs(d) > 1e-12)) return false;
+      for (double& x : z) x /= d;
+    }
+    steps.push_back(z);
+    squares.push_back(dot(z, z));
+    return squares.back() > 0.0;
   });
 }
 

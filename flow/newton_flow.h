@@ -113,10 +113,11 @@ class FixedJacobian {
 };
 
 // The chord iteration: Newton's, but each step solved with one fixed
-// Jacobian and taken whole. It converges fast from a start near the
-// solution with the Jacobian of that start, such as an outage's from the
-// base case; it stops, not converged, at a step that does not at least
-// halve the largest mismatch, where Newton's own steps do better.
+// Jacobian, updated by Broyden's good rule from the steps taken, and taken
+// whole. It converges fast from a start near the solution with the
+// Jacobian of that start, such as an outage's from the base case; it stops,
+// not converged, at a step that does not at least halve the largest
+// mismatch, where Newton's own steps do better.
 FlowStatus SolveChord(const FlowProblem& problem, const JacobianPattern& pattern,
                       FixedJacobian& fixed, std::vector<Complex>& v, const FlowSettings& settings);
 

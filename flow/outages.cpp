@@ -18,6 +18,11 @@ namespace {
 using grid::BusKind;
 using grid::Grid;
 
+// A value counts as past its limit beyond this margin (per unit, or a
+// fraction of the rating), as the report counts the base case's, so that a
+// generator bus held at its VMAX is not outside it by a rounding.
+constexpr double ViolationMargin = 1e-6;
+
 const char* KindName(OutageKind kind) { return kind == OutageKind::Branch ? "branch" : "generator"; }
 
 std::string Lower(std::string_view word) {
@@ -418,15 +423,23 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
 }
 
 void OutageStudy::Summarise(const Outage& outage, const std::vector<Complex>& v, OutageRow& row) const {
+  // Magnitudes compared by their squares, the roots taken only of what is
+  // kept.
+  double lowest = HUGE_VAL;
   for (std::size_t k = 0; k < v.size(); ++k) {
     const grid::GridBus& bus = grid_.buses[k];
-    const double vm = std::abs(v[k]);
-    if (!(vm >= row.minVm)) {
-      row.minVm = vm;
+    const double square = std::norm(v[k]);
+    if (!(square >= lowest)) {
+      lowest = square;
       row.minVmBus = bus.number;
     }
-    if (vm < bus.vmin || vm > bus.vmax) row.voltages.push_back({bus.number, vm, bus.vmin, bus.vmax});
+    const double below = bus.vmin - ViolationMargin, above = bus.vmax + ViolationMargin;
+    if (square < below * below || square > above * above) {
+      row.voltages.push_back({bus.number, std::sqrt(square), bus.vmin, bus.vmax});
+    }
   }
+  row.minVm = std::sqrt(lowest);
+  double heaviest = -1.0;  // the greatest (|S| / RATE_A)^2
   for (std::size_t e = 0; e < grid_.branches.size(); ++e) {
     const grid::GridBranch& b = grid_.branches[e];
     if (!b.inService || b.rateA <= 0) continue;
@@ -434,15 +447,18 @@ void OutageStudy::Summarise(const Outage& outage, const std::vector<Complex>& v,
     const grid::BranchAdmittance& a = branch_[e];
     const Complex vf = v[static_cast<std::size_t>(b.from)];
     const Complex vt = v[static_cast<std::size_t>(b.to)];
-    const double from = std::abs(vf * std::conj(a.ff * vf + a.ft * vt));
-    const double to = std::abs(vt * std::conj(a.tf * vf + a.tt * vt));
-    const double loading = std::max(from, to) / b.rateA * 100.0;
-    if (!(loading <= row.maxLoading)) {
-      row.maxLoading = loading;
+    const double from = std::norm(vf * std::conj(a.ff * vf + a.ft * vt));
+    const double to = std::norm(vt * std::conj(a.tf * vf + a.tt * vt));
+    const double ratio = std::max(from, to) / (b.rateA * b.rateA);
+    if (!(ratio <= heaviest)) {
+      heaviest = ratio;
       row.maxLoadingRow = b.row;
     }
-    if (loading > 100.0) row.ratings.push_back({b.row, loading});
+    if (ratio > (1.0 + ViolationMargin) * (1.0 + ViolationMargin)) {
+      row.ratings.push_back({b.row, std::sqrt(ratio) * 100.0});
+    }
   }
+  if (heaviest >= 0) row.maxLoading = std::sqrt(heaviest) * 100.0;
 }
 
 std::vector<OutageRow> OutageStudy::Solve(const std::vector<Outage>& outages, int jobs) const {

@@ -76,6 +76,7 @@ struct OutageRow {
   long long minVmBus = 0;
   double maxLoading = std::numeric_limits<double>::quiet_NaN();
   int maxLoadingRow = 0;
+  // Beyond a margin of 1e-6 (p.u., or of the rating), as the report's:
   std::vector<BusViolation> voltages;     // |V| outside [VMIN, VMAX], bus order
   std::vector<BranchViolation> ratings;   // loading over 100 %, row order
 };

@@ -2,6 +2,7 @@
 // line ends; and UpperCase for keywords and file names.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,30 @@ std::optional<int> ExponentValue(std::string_view text, std::size_t& i) {
   return value;
 }
 
+// The value of digits.fraction when both the digits as one integer and the
+// power of ten of the fraction are exact doubles (at most 2^53 and 10^22):
+// their quotient is then rounded once, so it is the nearest double to the
+// written number, the value from_chars gives. Nothing otherwise.
+constexpr int MaxExactPower = 22;
+constexpr std::uint64_t MaxExactInteger = 1ULL << 53;
+
+std::optional<double> ShortDecimal(bool negative, std::string_view intDigits,
+                                   std::string_view fracDigits) {
+  static constexpr double Powers[MaxExactPower + 1] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (fracDigits.size() > static_cast<std::size_t>(MaxExactPower)) return std::nullopt;
+  std::uint64_t digits = 0;
+  for (const std::string_view part : {intDigits, fracDigits}) {
+    for (const char c : part) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (digits > MaxExactInteger) return std::nullopt;  // also before any overflow
+    }
+  }
+  const double value = static_cast<double>(digits) / Powers[fracDigits.size()];
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 // The digits are handed to from_chars in decimal form, so the value is the
@@ -96,6 +121,9 @@ std::optional<double> NumberValue(std::string_view text) {
   // exponent, is one that from_chars reads as the same number: it is read in
   // place, without building the decimal form and its heap string.
   if (!hasExponent && !intDigits.empty() && (!point || !fracDigits.empty())) {
+    if (const std::optional<double> exact = ShortDecimal(negative, intDigits, fracDigits)) {
+      return exact;
+    }
     const char* first = text.data() + (text[0] == '+' ? 1 : 0);
     const char* last = text.data() + text.size();
     const std::from_chars_result result = std::from_chars(first, last, value);

@@ -1,7 +1,9 @@
 #include "report/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "network/network.h"
 #include "report/decimal_digits.h"
@@ -11,10 +13,15 @@ namespace tevo {
 namespace {
 
 constexpr int MaxDecimals = 11;
+// round(|x| 10^d) of the largest double has 309 + MaxDecimals digits.
+constexpr int MaxScaledDigits = 309 + MaxDecimals + 1 + SignificantDigits;
+constexpr int ShortScaled = 32;
 constexpr int MinExponentDigits = 2;
 constexpr double ZeroThreshold = 1.0e-6;
 constexpr double UpperDecadeBound = 100000.0;
 constexpr double DecadeStep = 10.0;
+// 1E5 down to 1E-5 (the loop stops there at the latest: a > 1E-5) and one more.
+constexpr int DecadeBounds = 12;
 constexpr std::string_view UnboundedText = "   UNBOUNDED";
 constexpr std::string_view ZeroText = "           0";
 
@@ -41,6 +48,16 @@ void PadLeft(std::string& text, int w) {
     text.insert(0, static_cast<std::size_t>(w) - text.size(), ' ');
 }
 
+// The text of `length` characters that fill(char*) writes, padded on the
+// left to w: built in place, one string for the whole field.
+template <typename Fill>
+std::string PaddedText(std::size_t length, int w, Fill fill) {
+  const std::size_t size = std::max(length, static_cast<std::size_t>(std::max(w, 0)));
+  std::string text(size, ' ');
+  fill(text.data() + (size - length));
+  return text;
+}
+
 }  // namespace
 
 std::string FixedForm(double x, int w, int d) {
@@ -48,37 +65,50 @@ std::string FixedForm(double x, int w, int d) {
   if (NotFinite(x, w, text)) return text;
   d = std::clamp(d, 0, MaxDecimals);
 
-  // The digits of round(|x| * 10^d), from the 11-digit decimal.
-  std::string scaled;
+  // The digits of round(|x| * 10^d), from the 11-digit decimal: `ownDigits`
+  // of them from the decimal, then `zeros` zeros.
   const Decimal11 dec = RoundToEleven(std::fabs(x));
+  char digits[SignificantDigits];
+  std::copy(dec.digits.begin(), dec.digits.end(), digits);
   const int keep = dec.zero ? -1 : dec.exponent + d + 1;  // digits at or above the d-th decimal
+  int ownDigits = 1;
+  int zeros = 0;
   if (keep >= SignificantDigits) {
-    scaled.assign(dec.digits.data(), SignificantDigits);
-    scaled.append(static_cast<std::size_t>(keep - SignificantDigits), '0');
+    ownDigits = SignificantDigits;
+    zeros = keep - SignificantDigits;
   } else if (keep > 0) {
-    char digits[SignificantDigits];
-    std::copy(dec.digits.begin(), dec.digits.end(), digits);
-    const bool carry = RoundDigitsHalfUp(digits, SignificantDigits, keep);
-    scaled.assign(digits, static_cast<std::size_t>(keep));
-    if (carry) scaled.push_back('0');
-  } else if (keep == 0 && dec.digits[0] >= '5') {
-    scaled.assign(1, '1');
+    ownDigits = keep;
+    if (RoundDigitsHalfUp(digits, SignificantDigits, keep)) zeros = 1;
   } else {
-    scaled.assign(1, '0');
+    digits[0] = (keep == 0 && dec.digits[0] >= '5') ? '1' : '0';
   }
 
-  if (static_cast<int>(scaled.size()) < d + 1) {
-    scaled.insert(0, static_cast<std::size_t>(d + 1) - scaled.size(), '0');
+  // Zeros in front up to d + 1 digits, so that the integer part has one.
+  const int scaledDigits = ownDigits + zeros;
+  const int leading = std::max(0, d + 1 - scaledDigits);
+  const int total = leading + scaledDigits;
+  const int integerDigits = total - d;
+  const std::size_t length =
+      static_cast<std::size_t>((x < 0 ? 1 : 0) + total + (d > 0 ? 1 : 0));
+  // The digits in order, then the point placed among them.
+  // (Whole-buffer and eleven-digit copies: the usual field takes no
+  // library calls.)
+  char scaled[MaxScaledDigits];
+  for (int i = ownDigits; i < SignificantDigits; ++i) digits[i] = '0';
+  if (total <= ShortScaled) {
+    std::memset(scaled, '0', ShortScaled);
+  } else {
+    std::memset(scaled, '0', static_cast<std::size_t>(total));
   }
-  if (x < 0) text.push_back('-');
-  const std::size_t integerDigits = scaled.size() - static_cast<std::size_t>(d);
-  text.append(scaled, 0, integerDigits);
-  if (d > 0) {
-    text.push_back('.');
-    text.append(scaled, integerDigits, std::string::npos);
-  }
-  PadLeft(text, w);
-  return text;
+  std::memcpy(scaled + leading, digits, SignificantDigits);
+  return PaddedText(length, w, [&](char* out) {
+    if (x < 0) *out++ = '-';
+    out = std::copy(scaled, scaled + integerDigits, out);
+    if (d > 0) {
+      *out++ = '.';
+      std::copy(scaled + integerDigits, scaled + total, out);
+    }
+  });
 }
 
 std::string ExponentForm(double x, int w) {
@@ -97,20 +127,26 @@ std::string ExponentForm(double x, int w) {
     if (RoundDigitsHalfUp(digits, SignificantDigits, n)) ++exponent;
   }
 
-  text.push_back(x < 0 ? '-' : ' ');
-  text.push_back(digits[0]);
-  text.push_back('.');
-  text.append(digits + 1, static_cast<std::size_t>(n - 1));
-  text.push_back('E');
-  text.push_back(exponent < 0 ? '-' : '+');
-  std::string power = std::to_string(exponent < 0 ? -exponent : exponent);
-  if (static_cast<int>(power.size()) < MinExponentDigits) power.insert(0, 1, '0');
-  text.append(power);
+  // The exponent's digits, at least two.
+  char power[8];
+  int powerDigits = 0;
+  for (int e = exponent < 0 ? -exponent : exponent; e > 0 || powerDigits < MinExponentDigits;
+       e /= 10) {
+    power[powerDigits++] = static_cast<char>('0' + e % 10);
+  }
   // A third exponent digit takes the place of a positive value's sign blank,
   // so such a value still fills n + 6 columns.
-  if (power.size() > static_cast<std::size_t>(MinExponentDigits) && x >= 0) text.erase(0, 1);
-  PadLeft(text, w);
-  return text;
+  const bool signColumn = x < 0 || powerDigits <= MinExponentDigits;
+  const std::size_t length = static_cast<std::size_t>((signColumn ? 1 : 0) + n + 3 + powerDigits);
+  return PaddedText(length, w, [&](char* out) {
+    if (signColumn) *out++ = x < 0 ? '-' : ' ';
+    *out++ = digits[0];
+    *out++ = '.';
+    out = std::copy(digits + 1, digits + n, out);
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    while (powerDigits > 0) *out++ = power[--powerDigits];
+  });
 }
 
 std::string IntegerForm(long long i, int w) {
@@ -132,13 +168,19 @@ std::string ValueText(double x, int w) {
 
   // A magnitude equal to a bound stops the search, so it counts in the decade
   // above; the bounds come from repeated division, as the search defines them.
-  int d = -1;
-  double t = UpperDecadeBound;
-  if (1.0 / t < a && a < t) {
-    while (a < t) {
+  // They are computed once, by the same divisions.
+  static constexpr auto Bounds = [] {
+    std::array<double, DecadeBounds> table{};
+    double t = UpperDecadeBound;
+    for (double& bound : table) {
+      bound = t;
       t = t / DecadeStep;
-      ++d;
     }
+    return table;
+  }();
+  int d = -1;
+  if (1.0 / UpperDecadeBound < a && a < UpperDecadeBound) {
+    while (a < Bounds[static_cast<std::size_t>(d + 1)]) ++d;
   }
   return d >= 0 ? FixedForm(x, w, d) : ExponentForm(x, w);
 }

@@ -101,10 +101,30 @@ inline Complex Relax(Complex u, Complex old, double alpha) {
 // for the same entries but the diagonal, and row.Diagonal(p) = Ybus[k, k].
 
 // Subtracts Y_km V_m of every other bus of the row from a, in position order.
+// A row that has its own SubtractOthers or Current (the same operations in
+// the same order) computes the sum itself.
 template <typename Net, typename Row>
 Complex SubtractOtherCurrents(const Net& net, int p, const Row& row, Complex a) {
-  row.ForEachOther(p, [&](int m, Complex y) { a = ComplexSub(a, ComplexMul(y, net.V[m])); });
-  return a;
+  if constexpr (requires { row.SubtractOthers(p, net.V.data(), a); }) {
+    return row.SubtractOthers(p, net.V.data(), a);
+  } else {
+    row.ForEachOther(p, [&](int m, Complex y) { a = ComplexSub(a, ComplexMul(y, net.V[m])); });
+    return a;
+  }
+}
+
+// The sum of Y_km V_m over the whole row, in position order.
+template <typename Net, typename Row>
+Complex RowCurrent(const Net& net, int p, const Row& row) {
+  if constexpr (requires { row.Current(p, net.V.data()); }) {
+    return row.Current(p, net.V.data());
+  } else {
+    Complex current{0.0, 0.0};
+    row.ForEach(p, [&](int, int m, Complex y) {
+      current = ComplexAdd(current, ComplexMul(y, net.V[m]));
+    });
+    return current;
+  }
 }
 
 template <typename Net, typename Row>
@@ -119,10 +139,7 @@ void UpdateLoadBusOver(Net& net, int p, const Row& row, double alpha) {
 template <typename Net, typename Row>
 void UpdateGenBusOver(Net& net, int p, const Row& row, double alpha) {
   const int k = net.BusOrder[p];
-  Complex current{0.0, 0.0};
-  row.ForEach(p, [&](int, int m, Complex y) {
-    current = ComplexAdd(current, ComplexMul(y, net.V[m]));
-  });
+  const Complex current = RowCurrent(net, p, row);
   // The computed reactive power is kept; the real power is the specified one.
   Complex s = ComplexMul(net.V[k], ComplexConj(current));
   s.re = net.Sspec[k].re;

@@ -148,8 +148,11 @@ int RunNewtonRaphson(Net& net, Console& console, double Tol, int MaxIter, Engine
   net.Factorisations = 0;
   net.StepNorm.clear();
   const int numEq = NumEquations(net);
+  // Every table the loop writes is sized here: no step allocates (but for
+  // the factors of a full factorisation, which the sparse LU makes anew).
+  net.StepNorm.reserve(static_cast<std::size_t>(MaxIter > 0 ? MaxIter : 0));
   auto rhs = engine.NewRhs();
-  SavedState<Net> saved;
+  SavedState<Net> saved{net.Vmag, net.Vang};
 
   int stepsMade = 0;
   while (unsolved() && net.NewtonIter < MaxIter) {

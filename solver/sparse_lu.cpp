@@ -52,6 +52,11 @@ struct SparseLU::Klu {
 
 SparseLU::SparseLU(SparseJacobian& J) : klu_(std::make_unique<Klu>()), size_(J.size) {
   klu_defaults(&klu_->common);
+  // A connected network's Newton matrix is one irreducible block, so the
+  // block triangular form finds nothing and leaves the ordering as it is;
+  // its search is left out. The row scaling stays: without it the pivots
+  // and so the last bits change, and near a tolerance that moves results.
+  klu_->common.btf = 0;
   if (size_ == 0) return;
   klu_->symbolic = klu_analyze(size_, J.columnStart.data(), J.row.data(), &klu_->common);
   klu_->CheckMemory();

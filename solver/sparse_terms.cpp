@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "network/angles.h"
@@ -42,6 +43,12 @@ SparseTerms FindSparseTerms(const LargeNetwork& net) {
     }
   }
   t.first[n + 1] = e;
+  t.GG.resize(entries);
+  t.BB.resize(entries);
+  for (int i = 0; i < entries; ++i) {
+    t.GG[i] = DoublePair{t.G[i], t.G[i]};
+    t.BB[i] = DoublePair{-t.B[i], t.B[i]};
+  }
 
   // The pattern is symmetric: (q, p) is found in row q by its position.
   for (int p = 1; p <= n; ++p) {
@@ -57,22 +64,36 @@ SparseTerms FindSparseTerms(const LargeNetwork& net) {
 
 void ComputeInjections(LargeNetwork& net, const SparseTerms& terms, RectangularVoltages& v) {
   const int n = net.NBus;
+  Complex* const volt = v.v.data();
+  const double* const vmag = net.Vmag.data();
+  const double* const vang = net.Vang.data();
   for (int k = 1; k <= n; ++k) {
-    const double a = DegreesToRadians(net.Vang[k]);
-    v.re[k] = net.Vmag[k] * std::cos(a);
-    v.im[k] = net.Vmag[k] * std::sin(a);
+    const double a = DegreesToRadians(vang[k]);
+    volt[k].re = vmag[k] * std::cos(a);
+    volt[k].im = vmag[k] * std::sin(a);
   }
+  // Each row's current in one pair: {G re - B im, G im + B re} is formed as
+  // {G re, G im} + {(-B) im, B re}, which gives the same bits (x - y is
+  // x + (-y)), and added to the running sums in the same order.
+  const int* const first = terms.first.data();
+  const int* const bus = terms.bus.data();
+  const DoublePair* const GG = terms.GG.data();
+  const DoublePair* const BB = terms.BB.data();
+  const int* const order = net.BusOrder.data();
+  double* const pcalc = net.Pcalc.data();
+  double* const qcalc = net.Qcalc.data();
   for (int p = 1; p <= n; ++p) {
-    double currentRe = 0.0;
-    double currentIm = 0.0;
-    for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
-      const int m = terms.bus[e];
-      currentRe = currentRe + (terms.G[e] * v.re[m] - terms.B[e] * v.im[m]);
-      currentIm = currentIm + (terms.G[e] * v.im[m] + terms.B[e] * v.re[m]);
+    DoublePair current{0.0, 0.0};
+    const int end = first[p + 1];
+    for (int e = first[p]; e < end; ++e) {
+      DoublePair vm;
+      std::memcpy(&vm, &volt[bus[e]], sizeof vm);
+      const DoublePair swapped = __builtin_shufflevector(vm, vm, 1, 0);
+      current = current + (GG[e] * vm + BB[e] * swapped);
     }
-    const int k = net.BusOrder[p];
-    net.Pcalc[k] = v.re[k] * currentRe + v.im[k] * currentIm;
-    net.Qcalc[k] = v.im[k] * currentRe - v.re[k] * currentIm;
+    const int k = order[p];
+    pcalc[k] = volt[k].re * current[0] + volt[k].im * current[1];
+    qcalc[k] = volt[k].im * current[0] - volt[k].re * current[1];
   }
 }
 

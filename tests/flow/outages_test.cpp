@@ -212,9 +212,10 @@ TEST(OutageStudy, RatedBranchesGiveTheLoadingAndItsViolations) {
     if (!row.converged) continue;
     ++rated;
     EXPECT_GT(row.maxLoading, 0.0);
-    EXPECT_EQ(row.maxLoading > 100.0, !row.ratings.empty()) << "branch " << row.outage.row;
+    // Over by more than the margin of 1e-6 of the rating.
+    EXPECT_EQ(row.maxLoading > 100.0001, !row.ratings.empty()) << "branch " << row.outage.row;
     for (const flow::BranchViolation& over : row.ratings) {
-      EXPECT_GT(over.loading, 100.0);
+      EXPECT_GT(over.loading, 100.0001);
       EXPECT_LE(over.loading, row.maxLoading);
       EXPECT_NE(over.row, row.outage.row);
     }

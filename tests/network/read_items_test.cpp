@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console/run_stop.h"
 #include "network/reader.h"
@@ -52,6 +54,34 @@ TEST(ReadNumber, NearestDoubleOfTheWrittenDigits) {
     Console console(device);
     InputText in(text);
     EXPECT_EQ(ReadNumber(in, console), std::strtod(text, nullptr)) << text;
+  }
+}
+
+// Plain decimals of up to 16 digits in all, the form of case files, read as
+// strtod reads them (the nearest double), the sign of a zero included; and
+// the edges of the short form: 2^53 as digits, one above it, 22 decimals.
+TEST(ReadNumber, PlainDecimalsAreTheNearestDouble) {
+  std::mt19937_64 random(20261226);
+  std::vector<std::string> texts = {"9007199254740992", "9007199254740993",  "-0.000",
+                                    "0.9007199254740993", "1.0000000000000000000001",
+                                    "0.0000000000000000000005", "12345678901234567890.5"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = (i % 2 == 0) ? "-" : "";
+    const int whole = static_cast<int>(random() % 9);
+    const int fraction = static_cast<int>(random() % (17 - whole));
+    for (int d = 0; d < whole + 1; ++d) text.push_back(static_cast<char>('0' + random() % 10));
+    if (fraction > 0) text.push_back('.');
+    for (int d = 0; d < fraction; ++d) text.push_back(static_cast<char>('0' + random() % 10));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    MemoryDevice device;
+    Console console(device);
+    InputText in(text);
+    const double value = ReadNumber(in, console);
+    const double want = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(value, want) << text;
+    ASSERT_EQ(std::signbit(value), std::signbit(want)) << text;
   }
 }
 

@@ -214,6 +214,36 @@ TEST(ExponentForm, ElevenDigitsAgreeWithTheExactExpansionNearHalfWayPoints) {
   EXPECT_GT(checked, 20000);
 }
 
+// The decades of the report's fields, where the digits come from integer
+// arithmetic: doubles next to the half-way points, and doubles that are
+// half-way points themselves (odd multiples of 2^-k with a 5 as their 12th
+// and last digit).
+TEST(ExponentForm, ElevenDigitsAgreeWithTheExactExpansionInTheFieldsDecades) {
+  std::mt19937_64 random(20261226);
+  std::uniform_int_distribution<long long> mantissa(10000000000LL, 99999999999LL);
+  std::uniform_int_distribution<int> decade(-24, 12);
+  for (int trial = 0; trial < 4000; ++trial) {
+    const std::string tie = std::to_string(mantissa(random)) + "5e" + std::to_string(decade(random));
+    double x = std::strtod(tie.c_str(), nullptr);
+    for (int step = 0; step < 3; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 7; ++step, x = std::nextafter(x, HUGE_VAL)) {
+      ASSERT_EQ(ExponentForm(x, 17), ReferenceElevenDigits(x)) << std::setprecision(17) << x;
+    }
+  }
+  int ties = 0;
+  for (int k = 1; k <= 60; ++k) {
+    for (long long odd = 1; odd < 4000; odd += 2) {
+      const double x = std::ldexp(static_cast<double>(odd), -k);
+      ASSERT_EQ(ExponentForm(x, 17), ReferenceElevenDigits(x)) << std::setprecision(17) << x;
+      char text[64];
+      std::snprintf(text, sizeof text, "%.40e", x);
+      const std::string digits = std::string(1, text[0]) + std::string(text + 2, 39);
+      if (digits.find_last_not_of('0') == 11 && digits[11] == '5') ++ties;
+    }
+  }
+  EXPECT_GT(ties, 10);  // 2^-16 = 1.52587890625e-05 among them
+}
+
 TEST(IntegerForm, PadsOnTheLeftAndNeverCuts) {
   EXPECT_EQ(IntegerForm(7, 3), "  7");
   EXPECT_EQ(IntegerForm(1234, 3), "1234");
