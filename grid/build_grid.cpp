@@ -74,14 +74,21 @@ void CheckIslands(const Grid& grid) {
     const int root = islands.Root(static_cast<int>(k));
     if (held[static_cast<std::size_t>(root)]) continue;
     int size = 0;
-    for (std::size_t j = 0; j < grid.buses.size(); ++j) size += islands.Root(static_cast<int>(j)) == root;
+    bool generating = false;
+    for (std::size_t j = 0; j < grid.buses.size(); ++j) {
+      if (islands.Root(static_cast<int>(j)) != root) continue;
+      ++size;
+      generating = generating || grid.buses[j].kind == BusKind::Generator;
+    }
     const GridBus& bus = grid.buses[k];
     Refuse(grid.source, bus.line,
            BusText(bus) + (size == 1 ? " is connected to no swing bus"
                                      : " and " + std::to_string(size - 1) +
                                            (size == 2 ? " other bus" : " other buses") +
                                            " form an island without a swing bus") +
-               " (no generator in service there); the load flow cannot solve it.");
+               (generating ? " (none of its generator buses is a swing bus)"
+                           : " (no generator in service there)") +
+               "; the load flow cannot solve it.");
   }
 }
 

@@ -99,8 +99,8 @@ TEST(FullCaseRun, ACaseThatCannotBeSolvedIsAWordedErrorWithItsLine) {
       {"an island without a swing bus",
        std::regex_replace(tiny, std::regex("\t1\t3\t0.01\t0.1\t0.02\t0\t0\t0\t0\t0\t1;"),
                           "\t1\t3\t0.01\t0.1\t0.02\t0\t0\t0\t0\t0\t0;"),
-       "tiny.m:6: bus 2 and 1 other bus form an island without a swing bus (no generator in "
-       "service there); the load flow cannot solve it."},
+       "tiny.m:6: bus 2 and 1 other bus form an island without a swing bus (none of its "
+       "generator buses is a swing bus); the load flow cannot solve it."},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
