@@ -70,9 +70,9 @@ void BuildJacobian(const LargeNetwork& net, const SparseTerms& terms, AngleFunct
     const int k = net.BusOrder[p];
     const double Vk = net.Vmag[k];
     const int diagonal = terms.diagonal[p];
-    RowDerivatives d(Vk, terms.G[diagonal], terms.B[diagonal]);
+    RowDerivatives d(Vk, terms.G(diagonal), terms.B(diagonal));
     for (int e = terms.first[p]; e < terms.first[p + 1]; ++e) {
-      const RowDerivatives::Column entry = d.Add(net.Vmag[terms.bus[e]], terms.G[e], terms.B[e],
+      const RowDerivatives::Column entry = d.Add(net.Vmag[terms.bus[e]], terms.G(e), terms.B(e),
                                                  trig.cosine[e], trig.sine[e], e == diagonal);
       if (e == diagonal || J.slotPA[e] < 0) continue;  // the swing bus has no columns
       if (J.slotPV[e] >= 0) value[J.slotPV[e]] = entry.dPdV;

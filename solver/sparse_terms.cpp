@@ -22,8 +22,8 @@ SparseTerms FindSparseTerms(const LargeNetwork& net) {
   t.bus.resize(entries);
   t.mirror.resize(entries);
   t.diagonal.assign(n + 1, 0);
-  t.G.resize(entries);
-  t.B.resize(entries);
+  t.GG.resize(entries);
+  t.BB.resize(entries);
 
   std::vector<std::pair<int, int>> row;  // (position, entry of Ybus)
   int e = 0;
@@ -36,19 +36,13 @@ SparseTerms FindSparseTerms(const LargeNetwork& net) {
     for (const auto& [q, i] : row) {
       t.position[e] = q;
       t.bus[e] = net.BusOrder[q];
-      t.G[e] = y.value[i].re;
-      t.B[e] = y.value[i].im;
+      t.GG[e] = DoublePair{y.value[i].re, y.value[i].re};
+      t.BB[e] = DoublePair{-y.value[i].im, y.value[i].im};
       if (q == p) t.diagonal[p] = e;
       ++e;
     }
   }
   t.first[n + 1] = e;
-  t.GG.resize(entries);
-  t.BB.resize(entries);
-  for (int i = 0; i < entries; ++i) {
-    t.GG[i] = DoublePair{t.G[i], t.G[i]};
-    t.BB[i] = DoublePair{-t.B[i], t.B[i]};
-  }
 
   // The pattern is symmetric: (q, p) is found in row q by its position.
   for (int p = 1; p <= n; ++p) {

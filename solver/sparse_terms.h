@@ -20,14 +20,15 @@ struct SparseTerms {
   std::vector<int> bus;       // BusOrder[q]
   std::vector<int> mirror;    // the entry of (q, p)
   std::vector<int> diagonal;  // the entry of (p, p), by position
-  std::vector<double> G;      // Ybus[BusOrder[p], BusOrder[q]]
-  std::vector<double> B;
-  // {G, G} and {-B, B} of each entry, the factors of the injections' sums.
+  // G + jB = Ybus[BusOrder[p], BusOrder[q]] of each entry, kept as {G, G}
+  // and {-B, B}, the factors of the injections' and the updates' sums.
   std::vector<DoublePair> GG;
   std::vector<DoublePair> BB;
 
   int Entries() const { return static_cast<int>(position.size()); }
-  Complex Admittance(int e) const { return Complex{G[e], B[e]}; }
+  double G(int e) const { return GG[static_cast<std::size_t>(e)][0]; }
+  double B(int e) const { return BB[static_cast<std::size_t>(e)][1]; }
+  Complex Admittance(int e) const { return Complex{G(e), B(e)}; }
 };
 
 SparseTerms FindSparseTerms(const LargeNetwork& net);
