@@ -5,10 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "casefile/cdf_reader.h"
+#include "casefile/case_format.h"
 #include "casefile/case_file_error.h"
 #include "importer/import_options.h"
-#include "casefile/matpower_reader.h"
 #include "importer/prn_text.h"
 #include "platform/case_files.h"
 #include "platform/case_names.h"
@@ -21,10 +20,6 @@ namespace tevo::import {
 namespace {
 
 constexpr const char* Program = "tevo-import";
-
-bool LooksLikeMatpower(std::string_view text) {
-  return text.find("mpc.") != std::string_view::npos;
-}
 
 // SOURCE's file name without its folder and its last extension.
 std::string BaseName(const std::string& source) {
@@ -135,11 +130,7 @@ void Convert(const ImportOptions& options, std::string& out, std::string& err) {
 }  // namespace
 
 SourceCase ReadSourceCase(std::string_view text, const std::string& source) {
-  if (casefile::LooksLikeCommonData(text)) return casefile::ReadCommonDataCase(text, source);
-  if (LooksLikeMatpower(text)) return casefile::ReadMatpowerCase(text, source);
-  Refuse(source, 0,
-         "not a case file: it has neither MATPOWER assignments (mpc.bus, ...) nor an IEEE "
-         "Common Data Format card \"BUS DATA FOLLOWS\".");
+  return casefile::ReadCase(text, source);
 }
 
 std::string MappingTable(const Conversion& conversion) {
