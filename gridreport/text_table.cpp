@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,75 +17,150 @@ namespace {
 constexpr std::string_view Indent = "  ";
 constexpr std::string_view Gap = "  ";
 
-// Written straight into out, its blanks at the end taken off again.
-void AppendLine(const std::vector<TextColumn>& columns, const std::vector<std::size_t>& widths,
-                const std::vector<std::string>& cells, std::string& out) {
-  out += Indent;
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    const std::string_view cell = c < cells.size() ? std::string_view(cells[c]) : "";
-    const std::size_t pad = widths[c] - std::min(widths[c], TextWidth(cell));
-    if (c > 0) out += Gap;
-    if (!columns[c].text) out.append(pad, ' ');
-    out += cell;
-    if (columns[c].text) out.append(pad, ' ');
+// The characters of a cell: its bytes where all are ASCII, as every number
+// is; counted by TextWidth otherwise.
+std::size_t CellWidth(std::string_view cell) {
+  for (const char c : cell) {
+    if (static_cast<unsigned char>(c) >= 0x80) return TextWidth(cell);
   }
-  const std::size_t last = out.find_last_not_of(' ');
-  out.erase(last == std::string::npos ? 0 : last + 1);
-  out += '\n';
+  return cell.size();
 }
+
+// One line of cells of the given widths, written straight into out, its
+// blanks at the end taken off again.
+class LineWriter {
+ public:
+  LineWriter(const std::vector<TextColumn>& columns, const std::vector<std::size_t>& widths,
+             std::string& out)
+      : columns_(columns), widths_(widths), out_(out) {}
+
+  void Begin() {
+    out_ += Indent;
+    column_ = 0;
+  }
+  void Cell(std::string_view cell, std::size_t width) {
+    const std::size_t c = column_++;
+    const std::size_t pad = widths_[c] - std::min(widths_[c], width);
+    if (c > 0) out_ += Gap;
+    if (!columns_[c].text) out_.append(pad, ' ');
+    out_ += cell;
+    if (columns_[c].text) out_.append(pad, ' ');
+  }
+  void End() {
+    for (; column_ < columns_.size();) Cell("", 0);
+    const std::size_t last = out_.find_last_not_of(' ');
+    out_.erase(last == std::string::npos ? 0 : last + 1);
+    out_ += '\n';
+  }
+  void Line(const std::vector<std::string>& cells) {
+    Begin();
+    for (std::size_t c = 0; c < columns_.size() && c < cells.size(); ++c) {
+      Cell(cells[c], CellWidth(cells[c]));
+    }
+    End();
+  }
+
+ private:
+  const std::vector<TextColumn>& columns_;
+  const std::vector<std::size_t>& widths_;
+  std::string& out_;
+  std::size_t column_ = 0;
+};
 
 }  // namespace
 
 void AppendTable(const TextTable& table, std::string& out) {
   const std::size_t n = table.columns.size();
   std::vector<std::size_t> widths(n, 1);
-  const auto measure = [&](const std::vector<std::string>& cells) {
-    for (std::size_t c = 0; c < n && c < cells.size(); ++c) {
-      widths[c] = std::max(widths[c], TextWidth(cells[c]));
-    }
-  };
   for (std::size_t c = 0; c < n; ++c) {
     widths[c] =
         std::max({widths[c], TextWidth(table.columns[c].top), TextWidth(table.columns[c].bottom)});
   }
-  // Each row's cells are made once: kept end to end in one text while the
-  // widths are found, then laid out (a cell of a large case's table is made
-  // by a formatting that costs more than keeping it).
+  // Each row's cells are made once: kept end to end in one text, with their
+  // widths, while the columns' widths are found, then laid out from there (a
+  // cell of a large case's table is made by a formatting that costs more than
+  // keeping it).
   std::vector<std::string> cells;
   std::string kept;
-  std::vector<std::size_t> ends;
+  struct Kept {
+    std::size_t end, width;
+  };
+  std::vector<Kept> ends;
   ends.reserve(table.count * n);
+  kept.reserve(table.count * n * 8);
   for (std::size_t r = 0; r < table.count; ++r) {
     table.row(r, cells);
-    cells.resize(n);
-    measure(cells);
-    for (const std::string& cell : cells) {
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::string_view cell = c < cells.size() ? std::string_view(cells[c]) : "";
+      const std::size_t width = CellWidth(cell);
+      widths[c] = std::max(widths[c], width);
       kept += cell;
-      ends.push_back(kept.size());
+      ends.push_back({kept.size(), width});
     }
   }
-  for (const auto& footer : table.footer) measure(footer);
+  for (const auto& footer : table.footer) {
+    for (std::size_t c = 0; c < n && c < footer.size(); ++c) {
+      widths[c] = std::max(widths[c], CellWidth(footer[c]));
+    }
+  }
 
+  LineWriter line(table.columns, widths, out);
+  const std::size_t widest =
+      2 * n + 2 + std::accumulate(widths.begin(), widths.end(), std::size_t{0});
+  out.reserve(out.size() + (table.count + 4) * widest);
   std::vector<std::string> heading(n);
   for (std::size_t c = 0; c < n; ++c) heading[c] = table.columns[c].top;
-  AppendLine(table.columns, widths, heading, out);
+  line.Line(heading);
   for (std::size_t c = 0; c < n; ++c) heading[c] = table.columns[c].bottom;
-  AppendLine(table.columns, widths, heading, out);
+  line.Line(heading);
   std::vector<std::string> rule(n);
   for (std::size_t c = 0; c < n; ++c) rule[c] = std::string(widths[c], '-');
-  AppendLine(table.columns, widths, rule, out);
+  line.Line(rule);
+  // The rows are laid out in a line of blanks of the table's width, each
+  // cell copied to its place, which is the same text as the writer's for a
+  // row of one byte per character (the writer takes the others).
+  std::vector<std::size_t> place(n);
+  std::size_t lineWidth = Indent.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    if (c > 0) lineWidth += Gap.size();
+    place[c] = lineWidth;
+    lineWidth += widths[c];
+  }
+  std::string blankLine(lineWidth, ' ');
   std::size_t start = 0;
   for (std::size_t r = 0; r < table.count; ++r) {
+    const Kept* row = &ends[r * n];
+    const std::size_t rowStart = start;
+    bool oneBytePerCharacter = true;
     for (std::size_t c = 0; c < n; ++c) {
-      const std::size_t end = ends[r * n + c];
-      cells[c].assign(kept, start, end - start);
-      start = end;
+      oneBytePerCharacter = oneBytePerCharacter && row[c].end - start == row[c].width;
+      start = row[c].end;
     }
-    AppendLine(table.columns, widths, cells, out);
+    start = rowStart;
+    if (!oneBytePerCharacter) {
+      line.Begin();
+      for (std::size_t c = 0; c < n; ++c) {
+        line.Cell(std::string_view(kept).substr(start, row[c].end - start), row[c].width);
+        start = row[c].end;
+      }
+      line.End();
+      continue;
+    }
+    std::fill(blankLine.begin(), blankLine.end(), ' ');
+    std::size_t used = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::size_t size = row[c].end - start;
+      const std::size_t at = place[c] + (table.columns[c].text ? 0 : widths[c] - size);
+      std::copy_n(kept.data() + start, size, blankLine.data() + at);
+      if (size > 0) used = at + size;
+      start = row[c].end;
+    }
+    out.append(blankLine, 0, used == 0 ? 0 : used);
+    out += '\n';
   }
   if (table.footer.empty()) return;
-  AppendLine(table.columns, widths, rule, out);
-  for (const auto& footer : table.footer) AppendLine(table.columns, widths, footer, out);
+  line.Line(rule);
+  for (const auto& footer : table.footer) line.Line(footer);
 }
 
 TextTable FieldTable(std::vector<TextField> fields, std::size_t count) {
@@ -138,15 +214,22 @@ std::string Fixed(double x, int decimals) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
   if (const std::optional<long long> whole = ScaledWhole(x, decimals)) {
-    char digits[24];
-    const unsigned long long magnitude =
-        *whole < 0 ? 0ULL - static_cast<unsigned long long>(*whole) : static_cast<unsigned long long>(*whole);
-    std::string s(digits, std::to_chars(digits, digits + sizeof digits, magnitude).ptr);
-    const std::size_t width = static_cast<std::size_t>(decimals) + 1;
-    if (s.size() < width) s.insert(0, width - s.size(), '0');
-    if (decimals > 0) s.insert(s.size() - static_cast<std::size_t>(decimals), 1, '.');
-    if (*whole < 0) s.insert(0, 1, '-');
-    return s;
+    // The digits written from the right: the decimals, the point, then at
+    // least one whole digit and the sign.
+    char text[32];
+    char* p = text + sizeof text;
+    const auto unsignedWhole = static_cast<unsigned long long>(*whole);
+    unsigned long long magnitude = *whole < 0 ? 0ULL - unsignedWhole : unsignedWhole;
+    for (int d = 0; d < decimals; ++d, magnitude /= 10) {
+      *--p = static_cast<char>('0' + magnitude % 10);
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (*whole < 0) *--p = '-';
+    return std::string(p, text + sizeof text);
   }
   // The widest double in fixed form: 309 digits, a sign, a point, decimals.
   char text[400];

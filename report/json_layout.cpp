@@ -1,5 +1,6 @@
 #include "report/json_layout.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -65,12 +66,24 @@ void Write(const Json& value, int depth, std::string& out) {
   out += object ? '}' : ']';
 }
 
-// A cell as Write writes the same value.
+// A cell as Write writes the same value, appended to out; the numbers go
+// straight from to_chars into out, as a large case's tables hold tens of
+// thousands of them.
 struct CellJson {
-  std::string operator()(std::monostate) const { return "null"; }
-  std::string operator()(long long i) const { return std::to_string(i); }
-  std::string operator()(const std::string& text) const { return Json(text).dump(); }
-  std::string operator()(double x) const { return RealText(x); }
+  std::string& out;
+  void operator()(std::monostate) const { out += "null"; }
+  void operator()(long long i) const {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, i).ptr);
+  }
+  void operator()(const std::string& text) const { out += Json(text).dump(); }
+  void operator()(double x) const {
+    if (!std::isfinite(x)) {
+      out += "null";
+      return;
+    }
+    AppendShortestNumber(x, out);
+  }
 };
 
 // An array of one object per row, its members in the order of the keys,
@@ -93,7 +106,7 @@ void WriteRows(const ResultTable& table, int depth, std::string& out) {
     for (std::size_t c = 0; c < keys.size(); ++c) {
       if (c > 0) out += ", ";
       out += keys[c];
-      out += std::visit(CellJson{}, cells[c]);
+      std::visit(CellJson{out}, cells[c]);
     }
     out += '}';
   }

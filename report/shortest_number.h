@@ -8,5 +8,7 @@ namespace tevo {
 
 // x must be finite; "-0" keeps the sign of a negative zero.
 std::string ShortestNumber(double x);
+// The same text appended to out, without a string of its own.
+void AppendShortestNumber(double x, std::string& out);
 
 }  // namespace tevo
