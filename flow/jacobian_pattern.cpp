@@ -52,10 +52,11 @@ JacobianPattern FindJacobianPattern(const grid::AdmittanceMatrix& ybus,
 
   // The ordering found on the buses' graph rather than on the Jacobian's:
   // a graph of half the size, and each bus's two unknowns kept side by side.
-  std::vector<int> busOrder(n);
+  std::vector<int>& busOrder = J.busOrder;
+  busOrder.resize(n);
   if (n > 0) {
-    const int status = amd_order(ybus.size, ybus.columnStart.data(), ybus.row.data(), busOrder.data(),
-                                 nullptr, nullptr);
+    const int status = amd_order(ybus.size, ybus.columnStart.data(), ybus.row.data(),
+                                 busOrder.data(), nullptr, nullptr);
     if (status == AMD_OUT_OF_MEMORY) throw std::bad_alloc();
   }
   J.eliminationOrder.reserve(static_cast<std::size_t>(J.size));

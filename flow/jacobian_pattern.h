@@ -22,8 +22,9 @@ struct JacobianPattern {
   // Per entry of the admittance matrix Y(i, k): the values of dP_i and dQ_i
   // by the angle and the magnitude of bus k; -1 where the system has none.
   std::vector<int> pAngle, qAngle, pMagnitude, qMagnitude;
-  // The order in which to eliminate the unknowns: the buses in a minimum
-  // degree order of the admittance pattern, each bus's unknowns together.
+  // The buses in a minimum degree order of the admittance pattern, and the
+  // order in which to eliminate the unknowns: each bus's together, in that.
+  std::vector<int> busOrder;
   std::vector<int> eliminationOrder;
 };
 

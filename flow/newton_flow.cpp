@@ -108,6 +108,7 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
 NewtonSystem::NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind)
     : kind_(kind.begin(), kind.end()),
       pattern_(FindJacobianPattern(ybus, kind)),
+      blocks_(ybus, pattern_),
       analysis_(pattern_.size, pattern_.columnStart, pattern_.row, pattern_.eliminationOrder) {}
 
 bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
@@ -238,6 +239,62 @@ FlowStatus Iterate(const FlowProblem& problem, const JacobianPattern& J, std::ve
   return status;
 }
 
+// The Newton step's solve: on the factors by buses while they hold, and on
+// KLU's, which pivot, from a Jacobian where they do not (a poor pivot block,
+// or a solution that leaves more than a trace of the right-hand side unmet)
+// to the end of the solve. The two give the same steps to rounding; the
+// buses' factors cost about a fifth of KLU's on a network's Jacobian.
+class NewtonFactors {
+ public:
+  explicit NewtonFactors(const NewtonSystem& system)
+      : pattern_(system.Pattern()), blocks_(system.Blocks()), klu_(system.Analysis()) {}
+
+  // x := the solution of J x = x for these values of the pattern.
+  bool Solve(std::vector<double>& jacobian, std::vector<double>& x) {
+    if (onBlocks_) {
+      if (blocks_.Factorise(jacobian)) {
+        ++blockFactorisations_;
+        rhs_ = x;
+        blocks_.Solve(x);
+        if (Holds(jacobian, x)) return true;
+        x = rhs_;
+      }
+      onBlocks_ = false;
+    }
+    if (!klu_.Factorise(jacobian)) return false;
+    klu_.Solve(x);
+    return true;
+  }
+  int Factorisations() const { return blockFactorisations_ + klu_.Factorisations(); }
+
+ private:
+  // Whether x solves J x = rhs_ to a residual of at most RelativeResidual of
+  // rhs_'s largest entry.
+  bool Holds(const std::vector<double>& jacobian, const std::vector<double>& x) {
+    residual_ = rhs_;
+    double largest = 0.0;
+    for (std::size_t c = 0; c + 1 < pattern_.columnStart.size(); ++c) {
+      for (int e = pattern_.columnStart[c]; e < pattern_.columnStart[c + 1]; ++e) {
+        residual_[static_cast<std::size_t>(pattern_.row[static_cast<std::size_t>(e)])] -=
+            jacobian[static_cast<std::size_t>(e)] * x[c];
+      }
+    }
+    for (const double r : rhs_) largest = std::fmax(largest, std::fabs(r));
+    for (const double r : residual_) {
+      if (!(std::fabs(r) <= RelativeResidual * largest)) return false;
+    }
+    return true;
+  }
+
+  static constexpr double RelativeResidual = 1e-9;
+  const JacobianPattern& pattern_;
+  BusBlockFactors blocks_;
+  KluFactors klu_;
+  bool onBlocks_ = true;
+  int blockFactorisations_ = 0;
+  std::vector<double> rhs_, residual_;
+};
+
 }  // namespace
 
 FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
@@ -246,13 +303,11 @@ FlowStatus SolveNewton(const FlowProblem& problem, const NewtonSystem& system,
   const JacobianPattern& J = system.Pattern();
   Workspace w;
   Prepare(J, v, w);
-  KluFactors factors(system.Analysis());
+  NewtonFactors factors(system);
   FlowStatus status = Iterate(problem, J, v, settings, observer, w, false, [&] {
     BuildJacobian(problem, J, v, w);
-    if (!factors.Factorise(w.jacobian)) return false;
     for (std::size_t r = 0; r < w.step.size(); ++r) w.step[r] = -w.mismatch[r];
-    factors.Solve(w.step);
-    return true;
+    return factors.Solve(w.jacobian, w.step);
   });
   status.factorisations = factors.Factorisations();
   return status;

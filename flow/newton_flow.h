@@ -1,6 +1,7 @@
 // The Newton-Raphson load flow of the full model: the polar mismatch
 // equations of {Ybus, Sbus, V, bus kinds}, on a Jacobian of fixed
-// compressed-column pattern factorised by KLU, with a backtracking line
+// compressed-column pattern factorised by buses (KLU where that cannot be
+// done without pivoting), with a backtracking line
 // search. It returns a status and never touches the console; progress goes
 // to an observer.
 #pragma once
@@ -11,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "flow/bus_block_factors.h"
 #include "flow/jacobian_pattern.h"
 #include "flow/klu_factors.h"
 #include "grid/admittance_matrix.h"
@@ -52,7 +54,9 @@ struct FlowProblem {
 };
 
 // The Newton system of one admittance pattern and one set of bus kinds:
-// its Jacobian pattern and KLU's analysis of it, made once and then shared,
+// its Jacobian pattern, the structure of its factors by buses and KLU's
+// analysis of it (for a Jacobian the buses' factors cannot take without
+// pivoting), made once and then shared,
 // read-only, by the solves on it (of any thread), such as those of the
 // outages of a network whose admittance values change but not its pattern.
 class NewtonSystem {
@@ -63,11 +67,13 @@ class NewtonSystem {
   // True where a solve with these bus kinds has this system.
   bool Fits(std::span<const BusKind> kind) const;
   const JacobianPattern& Pattern() const { return pattern_; }
+  const BusBlockAnalysis& Blocks() const { return blocks_; }
   const KluAnalysis& Analysis() const { return analysis_; }
 
  private:
   std::vector<BusKind> kind_;
   JacobianPattern pattern_;
+  BusBlockAnalysis blocks_;
   KluAnalysis analysis_;
 };
 

@@ -4,25 +4,16 @@
 // and threads may share one store.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "casefile/matpower_reader.h"
 #include "flow/grid_solution.h"
 #include "grid/build_grid.h"
+#include "support/shared_grid.h"
 
 namespace tevo::testing {
 namespace {
-
-grid::Grid Case(const std::string& name) {
-  std::ifstream in(std::string(TEVO_TEST_DATA) + "/full/" + name + ".m", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return grid::BuildGrid(casefile::ReadMatpowerCase(text.str(), name + ".m"));
-}
 
 flow::GridSolution Solve(const grid::Grid& grid, const grid::AdmittanceMatrix& ybus, bool qLimits,
                          flow::NewtonSystems* systems) {
@@ -43,7 +34,7 @@ void ExpectSameBits(const flow::GridSolution& a, const flow::GridSolution& b) {
 }
 
 TEST(NewtonSystems, KeptSystemsGiveTheBitsOfFreshOnes) {
-  grid::Grid grid = Case("case118");
+  grid::Grid grid = SharedGrid("case118");
   const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
   flow::NewtonSystems systems;
   for (const double factor : {1.0, 1.1, 0.9, 1.2}) {
@@ -59,7 +50,7 @@ TEST(NewtonSystems, KeptSystemsGiveTheBitsOfFreshOnes) {
 }
 
 TEST(NewtonSystems, AnotherPatternIsAnalysedAnew) {
-  grid::Grid grid = Case("case30");
+  grid::Grid grid = SharedGrid("case30");
   const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
   flow::NewtonSystems systems;
   Solve(grid, ybus, false, &systems);
@@ -73,7 +64,7 @@ TEST(NewtonSystems, AnotherPatternIsAnalysedAnew) {
 }
 
 TEST(NewtonSystems, ThreadsShareOneStore) {
-  const grid::Grid grid = Case("case300");
+  const grid::Grid grid = SharedGrid("case300");
   const grid::AdmittanceMatrix ybus = grid::BuildAdmittance(grid);
   const flow::GridSolution alone = Solve(grid, ybus, true, nullptr);
   flow::NewtonSystems systems;
