@@ -12,34 +12,37 @@ using Index = std::size_t;
 
 Index At(int i) { return static_cast<Index>(i); }
 
-// Each row of p q is p's row's first entry times q's top row plus its
-// second times q's bottom row: four products of a broadcast entry and a
-// row, two entries at a time.
-Double2 Broadcast(double x) { return Double2{x, x}; }
+// p q as [a a c c] [e f e f] + [b b d d] [g h g h] for p = [[a, b], [c, d]]
+// and q = [[e, f], [g, h]]: two products of four at a time. Always inlined,
+// and never a value returned, so that no block crosses a call in registers
+// whose width depends on the processor.
+#define TEVO_BLOCK_PRODUCT(p, q)                                                           \
+  (__builtin_shufflevector(p, p, 0, 0, 2, 2) * __builtin_shufflevector(q, q, 0, 1, 0, 1) + \
+   __builtin_shufflevector(p, p, 1, 1, 3, 3) * __builtin_shufflevector(q, q, 2, 3, 2, 3))
+
+// x := p q
+[[gnu::always_inline]] inline void SetProduct(Double4& x, const Double4& p, const Double4& q) {
+  x = TEVO_BLOCK_PRODUCT(p, q);
+}
 
 // x -= p q
-void SubtractProduct(Block2& x, const Block2& p, const Block2& q) {
-  x.top -= Broadcast(p.top[0]) * q.top + Broadcast(p.top[1]) * q.bottom;
-  x.bottom -= Broadcast(p.bottom[0]) * q.top + Broadcast(p.bottom[1]) * q.bottom;
+[[gnu::always_inline]] inline void SubtractProduct(Double4& x, const Double4& p, const Double4& q) {
+  x -= TEVO_BLOCK_PRODUCT(p, q);
 }
-
-Block2 Product(const Block2& p, const Block2& q) {
-  return {Broadcast(p.top[0]) * q.top + Broadcast(p.top[1]) * q.bottom,
-          Broadcast(p.bottom[0]) * q.top + Broadcast(p.bottom[1]) * q.bottom};
-}
-
-Block2 MakeBlock(double a, double b, double c, double d) { return {Double2{a, b}, Double2{c, d}}; }
 
 // A pivot block is taken while its determinant is at least this fraction of
 // the square of its largest entry: a condition number of about 1e10 at most.
 constexpr double SmallestPivot = 1e-10;
 
 bool Invert(const Block2& m, Block2& inverse) {
-  const double a = m.top[0], b = m.top[1], c = m.bottom[0], d = m.bottom[1];
+  const double a = m.v[0], b = m.v[1], c = m.v[2], d = m.v[3];
   const double det = a * d - b * c;
   const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
   if (!std::isfinite(det) || !(std::fabs(det) > SmallestPivot * scale * scale)) return false;
-  inverse = MakeBlock(d / det, -b / det, -c / det, a / det);
+  inverse.v[0] = d / det;
+  inverse.v[1] = -b / det;
+  inverse.v[2] = -c / det;
+  inverse.v[3] = a / det;
   return true;
 }
 
@@ -111,7 +114,12 @@ BusBlockFactors::BusBlockFactors(const BusBlockAnalysis& analysis)
       columnWork_(At(analysis.size_)),
       vectorWork_(2 * At(analysis.size_)) {}
 
-bool BusBlockFactors::Factorise(const std::vector<double>& value) {
+// The elimination runs on 256-bit registers where the processor has them
+// (a second copy of this function, chosen when the program starts), which
+// halves its instructions; the two copies give the same bits, since no
+// product and sum are fused.
+__attribute__((target_clones("avx2", "default"))) bool BusBlockFactors::Factorise(
+    const std::vector<double>& value) {
   const BusBlockAnalysis& s = analysis_;
   const JacobianPattern& J = s.pattern_;
   const auto slot = [&](const std::vector<int>& slots, int entry) {
@@ -120,45 +128,48 @@ bool BusBlockFactors::Factorise(const std::vector<double>& value) {
   };
   // The block of Y(i, k)'s entry: the P and Q rows of bus i by the angle
   // and the magnitude of bus k.
-  const auto block = [&](int entry) {
-    return MakeBlock(slot(J.pAngle, entry), slot(J.pMagnitude, entry), slot(J.qAngle, entry),
-                     slot(J.qMagnitude, entry));
+  const auto setBlock = [&](Block2& x, int entry) {
+    x.v[0] = slot(J.pAngle, entry);
+    x.v[1] = slot(J.pMagnitude, entry);
+    x.v[2] = slot(J.qAngle, entry);
+    x.v[3] = slot(J.qMagnitude, entry);
   };
+  const Double4 zero{0, 0, 0, 0};
   const Index n = At(s.size_);
   for (Index k = 0; k < n; ++k) {
-    Block2 pivot{};
+    Block2 pivot{zero};
     for (int t = s.entryStart_[k]; t < s.entryStart_[k + 1]; ++t) {
       const Index i = At(s.entryPosition_[At(t)]);
       if (i < k) {
-        columnWork_[i] = block(s.entry_[At(t)]);
-        rowWork_[i] = block(s.transposed_[At(t)]);
+        setBlock(columnWork_[i], s.entry_[At(t)]);
+        setBlock(rowWork_[i], s.transposed_[At(t)]);
       } else if (i == k) {
-        pivot = block(s.entry_[At(t)]);
+        setBlock(pivot, s.entry_[At(t)]);
         const Index bus = At(s.bus_[k]);
-        if (J.angleIndex[bus] < 0) pivot.top[0] = 1.0;
-        if (J.magnitudeIndex[bus] < 0) pivot.bottom[1] = 1.0;
+        if (J.angleIndex[bus] < 0) pivot.v[0] = 1.0;
+        if (J.magnitudeIndex[bus] < 0) pivot.v[3] = 1.0;
       }
     }
     const int begin = s.factorStart_[k];
     const int end = s.factorStart_[k + 1];
     for (int t = begin; t < end; ++t) {
       const Index j = At(s.factorPosition_[At(t)]);
-      Block2 u = columnWork_[j];
-      Block2 l = rowWork_[j];
+      Double4 u = columnWork_[j].v;
+      Double4 l = rowWork_[j].v;
       for (int r = s.factorStart_[j]; r < s.factorStart_[j + 1]; ++r) {
         const Index i = At(s.factorPosition_[At(r)]);
-        SubtractProduct(u, lower_[At(r)], columnWork_[i]);  // L(j, i) U(i, k)
-        SubtractProduct(l, rowWork_[i], upper_[At(r)]);     // L(k, i) U(i, j)
+        SubtractProduct(u, lower_[At(r)].v, columnWork_[i].v);  // L(j, i) U(i, k)
+        SubtractProduct(l, rowWork_[i].v, upper_[At(r)].v);     // L(k, i) U(i, j)
       }
-      columnWork_[j] = u;
-      rowWork_[j] = Product(l, inversePivot_[j]);
+      columnWork_[j].v = u;
+      SetProduct(rowWork_[j].v, l, inversePivot_[j].v);  // L(k, j)
     }
     for (int t = begin; t < end; ++t) {
       const Index j = At(s.factorPosition_[At(t)]);
-      SubtractProduct(pivot, rowWork_[j], columnWork_[j]);
+      SubtractProduct(pivot.v, rowWork_[j].v, columnWork_[j].v);
       lower_[At(t)] = rowWork_[j];
       upper_[At(t)] = columnWork_[j];
-      rowWork_[j] = columnWork_[j] = Block2{};
+      rowWork_[j].v = columnWork_[j].v = zero;
     }
     if (!Invert(pivot, inversePivot_[k])) return false;
   }
@@ -181,25 +192,25 @@ void BusBlockFactors::Solve(std::vector<double>& b) {
   for (Index k = 0; k < n; ++k) {
     double p = y[2 * k], q = y[2 * k + 1];
     for (int t = s.factorStart_[k]; t < s.factorStart_[k + 1]; ++t) {
-      const Block2& l = lower_[At(t)];
+      const Double4& l = lower_[At(t)].v;
       const Index j = At(s.factorPosition_[At(t)]);
-      p -= l.top[0] * y[2 * j] + l.top[1] * y[2 * j + 1];
-      q -= l.bottom[0] * y[2 * j] + l.bottom[1] * y[2 * j + 1];
+      p -= l[0] * y[2 * j] + l[1] * y[2 * j + 1];
+      q -= l[2] * y[2 * j] + l[3] * y[2 * j + 1];
     }
     y[2 * k] = p;
     y[2 * k + 1] = q;
   }
   for (Index k = n; k-- > 0;) {
-    const Block2& inverse = inversePivot_[k];
-    const double p = inverse.top[0] * y[2 * k] + inverse.top[1] * y[2 * k + 1];
-    const double q = inverse.bottom[0] * y[2 * k] + inverse.bottom[1] * y[2 * k + 1];
+    const Double4& inverse = inversePivot_[k].v;
+    const double p = inverse[0] * y[2 * k] + inverse[1] * y[2 * k + 1];
+    const double q = inverse[2] * y[2 * k] + inverse[3] * y[2 * k + 1];
     y[2 * k] = p;
     y[2 * k + 1] = q;
     for (int t = s.factorStart_[k]; t < s.factorStart_[k + 1]; ++t) {
-      const Block2& u = upper_[At(t)];
+      const Double4& u = upper_[At(t)].v;
       const Index j = At(s.factorPosition_[At(t)]);
-      y[2 * j] -= u.top[0] * p + u.top[1] * q;
-      y[2 * j + 1] -= u.bottom[0] * p + u.bottom[1] * q;
+      y[2 * j] -= u[0] * p + u[1] * q;
+      y[2 * j + 1] -= u[2] * p + u[3] * q;
     }
   }
   for (Index k = 0; k < n; ++k) {

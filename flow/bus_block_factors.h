@@ -18,12 +18,12 @@
 
 namespace tevo::flow {
 
-// Two doubles side by side, which g++ and clang++ keep in one vector
-// register: a block's row.
-using Double2 = double __attribute__((vector_size(16)));
-
-struct Block2 {
-  Double2 top{0, 0}, bottom{0, 0};  // [[a, b], [c, d]] as {a, b} and {c, d}
+// A 2×2 block [[a, b], [c, d]] as the four doubles {a, b, c, d}, which g++
+// and clang++ keep in one vector register where the processor has 256-bit
+// ones, and in two otherwise.
+using Double4 = double __attribute__((vector_size(32)));
+struct alignas(32) Block2 {
+  Double4 v;
 };
 
 // The structure of the factors, shared read-only by the factorisations of
