@@ -41,16 +41,19 @@ struct KluAnalysis::Symbolic {
   }
 };
 
-KluAnalysis::KluAnalysis(int size, std::vector<int>& columnStart, std::vector<int>& row,
-                         std::vector<int>& order)
+// KLU's interface takes the pattern and the order as plain pointers, which it
+// only reads.
+KluAnalysis::KluAnalysis(int size, const std::vector<int>& columnStart, const std::vector<int>& row,
+                         const std::vector<int>& order)
     : symbolic_(std::make_unique<Symbolic>()),
       size_(size),
-      columnStart_(columnStart.data()),
-      row_(row.data()) {
+      columnStart_(const_cast<int*>(columnStart.data())),
+      row_(const_cast<int*>(row.data())) {
   Defaults(symbolic_->common);
   if (size_ == 0) return;
   symbolic_->symbolic =
-      klu_analyze_given(size_, columnStart_, row_, order.data(), order.data(), &symbolic_->common);
+      klu_analyze_given(size_, columnStart_, row_, const_cast<int*>(order.data()),
+                        const_cast<int*>(order.data()), &symbolic_->common);
   CheckMemory(symbolic_->common);
 }
 
@@ -72,8 +75,8 @@ struct KluFactors::Klu {
   }
 };
 
-KluFactors::KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
-                       std::vector<int>& order)
+KluFactors::KluFactors(int size, const std::vector<int>& columnStart, const std::vector<int>& row,
+                       const std::vector<int>& order)
     : own_(std::make_unique<KluAnalysis>(size, columnStart, row, order)),
       analysis_(*own_),
       klu_(std::make_unique<Klu>()) {

@@ -19,8 +19,8 @@ class KluAnalysis {
   // Analyses the pattern (columnStart, row of size columns), which must
   // stay as it is for the life of this object, in the given order of
   // elimination of its columns (and rows).
-  KluAnalysis(int size, std::vector<int>& columnStart, std::vector<int>& row,
-              std::vector<int>& order);
+  KluAnalysis(int size, const std::vector<int>& columnStart, const std::vector<int>& row,
+              const std::vector<int>& order);
   ~KluAnalysis();
   KluAnalysis(const KluAnalysis&) = delete;
   KluAnalysis& operator=(const KluAnalysis&) = delete;
@@ -38,8 +38,8 @@ class KluAnalysis {
 class KluFactors {
  public:
   // Analyses the pattern for these factors alone; as KluAnalysis.
-  KluFactors(int size, std::vector<int>& columnStart, std::vector<int>& row,
-             std::vector<int>& order);
+  KluFactors(int size, const std::vector<int>& columnStart, const std::vector<int>& row,
+             const std::vector<int>& order);
   // Factors on a shared analysis, which must outlive them.
   explicit KluFactors(const KluAnalysis& analysis);
   ~KluFactors();

@@ -108,8 +108,15 @@ void TakeStep(const JacobianPattern& J, Workspace& w, double alpha) {
 NewtonSystem::NewtonSystem(const grid::AdmittanceMatrix& ybus, std::span<const BusKind> kind)
     : kind_(kind.begin(), kind.end()),
       pattern_(FindJacobianPattern(ybus, kind)),
-      blocks_(ybus, pattern_),
-      analysis_(pattern_.size, pattern_.columnStart, pattern_.row, pattern_.eliminationOrder) {}
+      blocks_(ybus, pattern_) {}
+
+const KluAnalysis& NewtonSystem::Analysis() const {
+  std::call_once(analysed_, [this] {
+    analysis_ = std::make_unique<KluAnalysis>(pattern_.size, pattern_.columnStart, pattern_.row,
+                                              pattern_.eliminationOrder);
+  });
+  return *analysis_;
+}
 
 bool NewtonSystem::Fits(std::span<const BusKind> kind) const {
   return std::equal(kind.begin(), kind.end(), kind_.begin(), kind_.end());
@@ -247,7 +254,7 @@ FlowStatus Iterate(const FlowProblem& problem, const JacobianPattern& J, std::ve
 class NewtonFactors {
  public:
   explicit NewtonFactors(const NewtonSystem& system)
-      : pattern_(system.Pattern()), blocks_(system.Blocks()), klu_(system.Analysis()) {}
+      : system_(system), pattern_(system.Pattern()), blocks_(system.Blocks()) {}
 
   // x := the solution of J x = x for these values of the pattern.
   bool Solve(std::vector<double>& jacobian, std::vector<double>& x) {
@@ -261,11 +268,14 @@ class NewtonFactors {
       }
       onBlocks_ = false;
     }
-    if (!klu_.Factorise(jacobian)) return false;
-    klu_.Solve(x);
+    if (klu_ == nullptr) klu_ = std::make_unique<KluFactors>(system_.Analysis());
+    if (!klu_->Factorise(jacobian)) return false;
+    klu_->Solve(x);
     return true;
   }
-  int Factorisations() const { return blockFactorisations_ + klu_.Factorisations(); }
+  int Factorisations() const {
+    return blockFactorisations_ + (klu_ != nullptr ? klu_->Factorisations() : 0);
+  }
 
  private:
   // Whether x solves J x = rhs_ to a residual of at most RelativeResidual of
@@ -287,9 +297,10 @@ class NewtonFactors {
   }
 
   static constexpr double RelativeResidual = 1e-9;
+  const NewtonSystem& system_;
   const JacobianPattern& pattern_;
   BusBlockFactors blocks_;
-  KluFactors klu_;
+  std::unique_ptr<KluFactors> klu_;
   bool onBlocks_ = true;
   int blockFactorisations_ = 0;
   std::vector<double> rhs_, residual_;

@@ -68,13 +68,16 @@ class NewtonSystem {
   bool Fits(std::span<const BusKind> kind) const;
   const JacobianPattern& Pattern() const { return pattern_; }
   const BusBlockAnalysis& Blocks() const { return blocks_; }
-  const KluAnalysis& Analysis() const { return analysis_; }
+  // KLU's analysis, made on the first call (of any thread): most solves
+  // never need it.
+  const KluAnalysis& Analysis() const;
 
  private:
   std::vector<BusKind> kind_;
   JacobianPattern pattern_;
   BusBlockAnalysis blocks_;
-  KluAnalysis analysis_;
+  mutable std::once_flag analysed_;
+  mutable std::unique_ptr<KluAnalysis> analysis_;
 };
 
 // The Newton systems of one admittance pattern for each set of bus kinds

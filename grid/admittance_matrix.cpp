@@ -10,24 +10,34 @@ AdmittanceMatrix BuildAdmittance(const Grid& grid) {
   const int n = static_cast<int>(grid.buses.size());
   y.size = n;
   // The pattern: each column's rows, the diagonal included, sorted and made
-  // unique (parallel branches share one entry).
-  std::vector<std::vector<int>> rows(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) rows[static_cast<std::size_t>(k)].push_back(k);
+  // unique (parallel branches share one entry); counted first, so that the
+  // rows are placed in one array rather than one per bus.
+  const std::size_t buses = static_cast<std::size_t>(n);
+  std::vector<int> start(buses + 1, 0);
+  for (std::size_t k = 0; k < buses; ++k) start[k + 1] = 1;
   for (const GridBranch& b : grid.branches) {
     if (!b.inService) continue;
-    rows[static_cast<std::size_t>(b.to)].push_back(b.from);
-    rows[static_cast<std::size_t>(b.from)].push_back(b.to);
+    ++start[static_cast<std::size_t>(b.to) + 1];
+    ++start[static_cast<std::size_t>(b.from) + 1];
   }
-  y.columnStart.assign(static_cast<std::size_t>(n) + 1, 0);
-  for (int k = 0; k < n; ++k) {
-    std::vector<int>& column = rows[static_cast<std::size_t>(k)];
-    std::sort(column.begin(), column.end());
-    column.erase(std::unique(column.begin(), column.end()), column.end());
-    y.columnStart[static_cast<std::size_t>(k) + 1] =
-        y.columnStart[static_cast<std::size_t>(k)] + static_cast<int>(column.size());
+  for (std::size_t k = 0; k < buses; ++k) start[k + 1] += start[k];
+  std::vector<int> rows(static_cast<std::size_t>(start[buses]));
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (std::size_t k = 0; k < buses; ++k) rows[static_cast<std::size_t>(next[k]++)] = static_cast<int>(k);
+  for (const GridBranch& b : grid.branches) {
+    if (!b.inService) continue;
+    rows[static_cast<std::size_t>(next[static_cast<std::size_t>(b.to)]++)] = b.from;
+    rows[static_cast<std::size_t>(next[static_cast<std::size_t>(b.from)]++)] = b.to;
   }
-  y.row.reserve(static_cast<std::size_t>(y.columnStart.back()));
-  for (const std::vector<int>& column : rows) y.row.insert(y.row.end(), column.begin(), column.end());
+  y.columnStart.assign(buses + 1, 0);
+  y.row.reserve(rows.size());
+  for (std::size_t k = 0; k < buses; ++k) {
+    const auto first = rows.begin() + start[k];
+    const auto last = rows.begin() + start[k + 1];
+    std::sort(first, last);
+    y.row.insert(y.row.end(), first, std::unique(first, last));
+    y.columnStart[k + 1] = static_cast<int>(y.row.size());
+  }
   y.value.assign(y.row.size(), Complex(0.0, 0.0));
 
   const auto entry = [&](int i, int k) {
