@@ -1,5 +1,6 @@
 #include "report/json_layout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -76,7 +77,20 @@ struct CellJson {
     char text[24];
     out.append(text, std::to_chars(text, text + sizeof text, i).ptr);
   }
-  void operator()(const std::string& text) const { out += Json(text).dump(); }
+  void operator()(const std::string& text) const {
+    // Printable ASCII but quotes and backslashes is written as it is, as the
+    // library would; anything else goes through the library.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) {
+      out += Json(text).dump();
+      return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+  }
   void operator()(double x) const {
     if (!std::isfinite(x)) {
       out += "null";
