@@ -287,13 +287,16 @@ BAD_ROWS = [
     ([True], TypeError, "rows[0]: an outage is a branch's row"),
     (["branch 7"], TypeError, "rows[0]: an outage is a branch's row"),
     ([("branch", 7, 8)], TypeError, "rows[0]: an outage is a branch's row"),
+    ([["branch", -1]], IndexError, "rows[0]: branch -1 is not a row of the case's branch table"),
     ([], ValueError, "rows names no outage."),
     ("lines", ValueError, "rows takes \"branches\", \"generators\" or both "
                           "(\"branches,generators\"), or a list of outages, not 'lines'."),
     ("branches,", ValueError, "not 'branches,'."),
     (("branch", 7), TypeError, "one outage goes in a list, [('branch', 7)]."),
-    ({1, 2}, TypeError, "not a set."),
-    (7, TypeError, "not a int."),
+    ({1, 2}, TypeError, "rows is a list of outages in the order of the table; a set has no order."),
+    (7, TypeError, "rows is None, a text of kinds or a list of outages, not 7."),
+    ([("generator", 2**31)], IndexError, "rows[0]: generator 2147483648 is not a row of the "
+                                         "case's generator table."),
 ]
 
 

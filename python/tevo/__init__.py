@@ -422,21 +422,23 @@ _OUTAGE_KINDS = ("branch", "generator")
 
 def _outage(entry, where):
     """An outage as a script states it, as the engine takes it: (kind, row)."""
-    def row_of(value):
-        if isinstance(value, numbers.Integral) and not isinstance(value, (bool, numpy.bool_)):
-            return int(value)
-        return None
-    if row_of(entry) is not None:
-        return "branch", row_of(entry)
-    if isinstance(entry, tuple) and len(entry) == 2 and isinstance(entry[0], str):
+    def is_row(value):
+        return isinstance(value, numbers.Integral) and not isinstance(value, (bool, numpy.bool_))
+    if is_row(entry):
+        kind, row = "branch", entry
+    elif (isinstance(entry, (tuple, list)) and len(entry) == 2 and isinstance(entry[0], str)
+          and is_row(entry[1])):
         kind, row = entry
         if kind not in _OUTAGE_KINDS:
             raise ValueError(f'{where}: an outage is of a "branch" or a "generator", not of '
                              f'{kind!r}.')
-        if row_of(row) is not None:
-            return kind, row_of(row)
-    raise TypeError(f'{where}: an outage is a branch\'s row or a pair such as ("generator", 3), '
-                    f"not {entry!r}.")
+    else:
+        raise TypeError(f'{where}: an outage is a branch\'s row or a pair such as ("generator", '
+                        f"3), not {entry!r}.")
+    # The engine's rows are C ints; no table reaches beyond them.
+    if not -2**31 <= row < 2**31:
+        raise IndexError(f"{where}: {kind} {row} is not a row of the case's {kind} table.")
+    return kind, int(row)
 
 
 def _outage_list(rows):
@@ -451,9 +453,11 @@ def _outage_list(rows):
                          f"or a list of outages, not {rows!r}.")
     if isinstance(rows, tuple) and len(rows) == 2 and rows[0] in _OUTAGE_KINDS:
         raise TypeError(f"rows is a list of outages: one outage goes in a list, [{rows!r}].")
-    if isinstance(rows, (set, frozenset, dict, bytes)) or not hasattr(rows, "__iter__"):
-        raise TypeError("rows is None, a text of kinds or a list of outages, in the order of the "
-                        f"table, not a {type(rows).__name__}.")
+    if isinstance(rows, (set, frozenset, dict)):
+        raise TypeError(f"rows is a list of outages in the order of the table; a "
+                        f"{type(rows).__name__} has no order.")
+    if isinstance(rows, bytes) or not hasattr(rows, "__iter__"):
+        raise TypeError(f"rows is None, a text of kinds or a list of outages, not {rows!r}.")
     listed = [_outage(entry, f"rows[{i}]") for i, entry in enumerate(rows)]
     if not listed:
         raise ValueError("rows names no outage.")
