@@ -533,11 +533,13 @@ class Contingencies:
             self._frame("table", columns, _ROW_TYPES)
         return self._tables["table"]
 
-    def _items(self, which, keys):
+    def _items(self, which):
         if which not in self._tables:
             frame = self._frame(which, getattr(self._study, which)(), _ITEM_TYPES)
-            outage = self.table.loc[frame.index, ["kind", "row"]]
-            self._tables[which] = pandas.concat([outage, frame], axis=1)[["kind", "row", *keys]]
+            # Each item's outage, by its position: the index.
+            at = frame.index.to_numpy()
+            for key in ("row", "kind"):
+                frame.insert(0, key, self.table[key].to_numpy()[at])
         return self._tables[which]
 
     @property
@@ -545,21 +547,21 @@ class Contingencies:
         """One row per bus outside vmin..vmax (beyond 1e-6 p.u.) in a solved
         outage: the outage's kind and row, the bus (the file's number), its
         vm, vmin and vmax; in the order of the outages, then of the buses."""
-        return self._items("voltage_violations", ["bus", "vm", "vmin", "vmax"])
+        return self._items("voltage_violations")
 
     @property
     def rating_violations(self):
         """One row per branch over its rate_a (beyond 1e-6 of it) in a solved
         outage: the outage's kind and row, the branch's row and its loading
         (%); in the order of the outages, then of the branches."""
-        return self._items("rating_violations", ["branch", "loading"])
+        return self._items("rating_violations")
 
     @property
     def cut_off_buses(self):
         """One row per bus an islanding outage cuts off from the swing bus:
         the outage's kind and row, the bus; in the order of the outages,
         then of the buses."""
-        return self._items("cut_off_buses", ["bus"])
+        return self._items("cut_off_buses")
 
     def result(self, outage):
         """The full Result of one outage: its buses, branches and generators
