@@ -571,8 +571,10 @@ class Contingencies:
         a branch, listed in the study or not. It is solved as the study
         solves it, from the base case's voltages; where the swing bus lost
         its last generator the swing is the bus the study hands it to, which
-        keeps its angle in the base case. Results are kept, so asking again
-        costs nothing. An outage that splits the network, or that leaves an
+        keeps its angle in the base case. Its iterations and norm_history
+        are those of the Newton solve that finishes it from where the study's
+        quicker iteration stopped (often none): the table's iterations count
+        both. Results are kept, so asking again costs nothing. An outage that splits the network, or that leaves an
         island without a generator, has no result: CaseError. One that does
         not converge warns with NotConverged and returns its last iterate,
         as solve() does.
