@@ -3,12 +3,11 @@
 #include <array>
 #include <charconv>
 
+#include "platform/usable_cores.h"
+
 namespace tevo {
 
 namespace {
-
-// At most this many threads: more would be a slip of the keyboard.
-constexpr int MaxJobs = 1024;
 
 bool ReadCount(std::string_view text, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -91,6 +91,24 @@ std::vector<Outage> AllOutages(const Grid& grid, bool branches, bool generators)
   return outages;
 }
 
+OutageCheck CheckOutage(const Outage& outage, const Grid& grid) {
+  const std::size_t rows = outage.kind == OutageKind::Branch ? grid.branches.size() : grid.generators.size();
+  const std::string what = std::string(KindName(outage.kind)) + " " + std::to_string(outage.row);
+  if (outage.row < 1 || static_cast<std::size_t>(outage.row) > rows) {
+    return {OutageFault::NoSuchRow,
+            what + " is not a row of the case's " + KindName(outage.kind) + " table (" +
+                (rows == 0 ? std::string("which is empty") : "rows 1 to " + std::to_string(rows)) + ")."};
+  }
+  const std::size_t index = static_cast<std::size_t>(outage.row) - 1;
+  const bool inService = outage.kind == OutageKind::Branch ? grid.branches[index].inService
+                                                           : grid.generators[index].inService;
+  if (!inService) {
+    return {OutageFault::OutOfService,
+            what + " is out of service in the case; only one in service can be taken out."};
+  }
+  return {};
+}
+
 std::vector<Outage> ReadOutageList(std::string_view text, const std::string& name, const Grid& grid) {
   std::vector<Outage> outages;
   int lineNumber = 0;
@@ -115,21 +133,8 @@ std::vector<Outage> ReadOutageList(std::string_view text, const std::string& nam
                            "\".");
     }
     const Outage outage{kind == "branch" ? OutageKind::Branch : OutageKind::Generator, row};
-    const std::size_t rows =
-        outage.kind == OutageKind::Branch ? grid.branches.size() : grid.generators.size();
-    const std::string what = std::string(KindName(outage.kind)) + " " + std::to_string(row);
-    if (row < 1 || static_cast<std::size_t>(row) > rows) {
-      casefile::Refuse(name, lineNumber,
-                       what + " is not a row of the case's " + KindName(outage.kind) + " table (" +
-                           (rows == 0 ? std::string("which is empty") : "rows 1 to " + std::to_string(rows)) +
-                           ").");
-    }
-    const bool inService = outage.kind == OutageKind::Branch
-                               ? grid.branches[static_cast<std::size_t>(row) - 1].inService
-                               : grid.generators[static_cast<std::size_t>(row) - 1].inService;
-    if (!inService) {
-      casefile::Refuse(name, lineNumber,
-                       what + " is out of service in the case; only one in service can be taken out.");
+    if (const OutageCheck check = CheckOutage(outage, grid); check.fault != OutageFault::None) {
+      casefile::Refuse(name, lineNumber, check.reason);
     }
     outages.push_back(outage);
   }
@@ -385,25 +390,9 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   const grid::GridGenerator& gen = grid_.generators[index];
   const std::size_t b = static_cast<std::size_t>(gen.bus);
   row.from = grid_.buses[b].number;
-  bool others = false;
-  for (std::size_t g = 0; g < grid_.generators.size(); ++g) {
-    others = others || (g != index && grid_.generators[g].inService && grid_.generators[g].bus == gen.bus);
-  }
-  // A bus that loses its last generator is a load bus; where it was the
-  // swing, its island's first generator bus takes over.
   std::vector<grid::GridBus>& buses = w.grid.buses;
   const BusKind kind = buses[b].kind;
-  std::size_t swing = b;
-  w.grid.generators[index].inService = false;
-  if (kind != BusKind::Load && !others) {
-    buses[b].kind = BusKind::Load;
-    if (kind == BusKind::Swing) {
-      for (std::size_t k = 0; k < buses.size() && swing == b; ++k) {
-        if (island_[k] == island_[b] && buses[k].kind == BusKind::Generator) swing = k;
-      }
-      if (swing != b) buses[swing].kind = BusKind::Swing;
-    }
-  }
+  const std::size_t swing = TakeOutGenerator(w.grid, index);
   // An island left without a generator cannot be solved: not converged.
   const Complex output(gen.pg, gen.qg);
   w.sbus[b] -= output;
@@ -425,6 +414,37 @@ OutageRow OutageStudy::SolveOne(const Outage& outage, Worker& w, GridSolution* w
   buses[b].kind = kind;
   w.grid.generators[index].inService = true;
   return row;
+}
+
+std::size_t OutageStudy::TakeOutGenerator(Grid& grid, std::size_t index) const {
+  const int bus = grid.generators[index].bus;
+  const std::size_t b = static_cast<std::size_t>(bus);
+  bool others = false;
+  for (std::size_t g = 0; g < grid.generators.size(); ++g) {
+    others = others || (g != index && grid.generators[g].inService && grid.generators[g].bus == bus);
+  }
+  std::vector<grid::GridBus>& buses = grid.buses;
+  const BusKind kind = buses[b].kind;
+  std::size_t swing = b;
+  grid.generators[index].inService = false;
+  if (kind != BusKind::Load && !others) {
+    buses[b].kind = BusKind::Load;
+    if (kind == BusKind::Swing) {
+      for (std::size_t k = 0; k < buses.size() && swing == b; ++k) {
+        if (island_[k] == island_[b] && buses[k].kind == BusKind::Generator) swing = k;
+      }
+      if (swing != b) buses[swing].kind = BusKind::Swing;
+    }
+  }
+  return swing;
+}
+
+Grid OutageStudy::OutageGrid(const Outage& outage) const {
+  Grid grid = grid_;
+  const std::size_t index = static_cast<std::size_t>(outage.row) - 1;
+  if (outage.kind == OutageKind::Branch) grid.branches[index].inService = false;
+  else TakeOutGenerator(grid, index);
+  return grid;
 }
 
 void OutageStudy::Summarise(const Outage& outage, const std::vector<Complex>& v, OutageRow& row) const {

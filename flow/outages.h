@@ -32,6 +32,15 @@ struct Outage {
 // generator in service, where generators.
 std::vector<Outage> AllOutages(const grid::Grid& grid, bool branches, bool generators);
 
+// Why the outage cannot be studied on grid, worded ("branch 900 is not a row
+// of the case's branch table (rows 1 to 186)."); fault None where it can.
+enum class OutageFault { None, NoSuchRow, OutOfService };
+struct OutageCheck {
+  OutageFault fault = OutageFault::None;
+  std::string reason;
+};
+OutageCheck CheckOutage(const Outage& outage, const grid::Grid& grid);
+
 // The rows of a list file: "branch 7" or "generator 3", one a line, "#"
 // starting a comment, blank lines skipped. A row that is none of these, a row
 // number outside the table, an element out of service or a list of no
@@ -103,11 +112,21 @@ class OutageStudy {
   // the angles as the solve left them), and its row; no solution where the
   // outage splits the network or leaves an island without a generator.
   OutageRow SolveWhole(const Outage& outage, GridSolution* solution) const;
+  // The grid as an outage leaves it, of which its whole solution is: the
+  // element out of service and the bus kinds the outage starts from (a
+  // generator bus that lost its last generator a load bus, the swing handed
+  // on as the solve hands it).
+  grid::Grid OutageGrid(const Outage& outage) const;
 
  private:
   struct Worker;
   OutageRow SolveOne(const Outage& outage, Worker& worker, GridSolution* whole) const;
   void Summarise(const Outage& outage, const std::vector<Complex>& v, OutageRow& row) const;
+  // Takes generator index out of grid, a copy of the study's: where it was
+  // its bus's last, the bus becomes a load bus, and a swing bus hands the
+  // swing to its island's first generator bus. The bus that took the swing,
+  // otherwise the generator's own.
+  std::size_t TakeOutGenerator(grid::Grid& grid, std::size_t index) const;
 
   const grid::Grid& grid_;
   const grid::AdmittanceMatrix& ybus_;

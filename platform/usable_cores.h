@@ -7,4 +7,7 @@ namespace tevo {
 // At least 1.
 int UsableCores();
 
+// The most threads a study is asked for: more would be a slip of the keyboard.
+constexpr int MaxJobs = 1024;
+
 }  // namespace tevo

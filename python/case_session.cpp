@@ -233,11 +233,10 @@ std::shared_ptr<const SessionSolution> CaseSession::Solve(const SolveRequest& re
   }
   auto out = std::make_shared<SessionSolution>();
   out->stamp = RunStamp{ReadSystemDateTime(), NewRunId()};
-  std::shared_ptr<const grid::AdmittanceMatrix> ybus;
   {
     const std::lock_guard lock(mutex_);
     out->grid = grid_;
-    ybus = ybus_;
+    out->ybus = ybus_;
   }
   flow::GridFlowOptions options;
   options.flatStart = request.flatStart;
@@ -250,9 +249,10 @@ std::shared_ptr<const SessionSolution> CaseSession::Solve(const SolveRequest& re
   if (options.qLimits) out->options.push_back("--q-limits");
 
   const grid::Grid& grid = *out->grid;
+  const grid::AdmittanceMatrix& ybus = *out->ybus;
   out->solution =
-      flow::SolveFlow(grid, *ybus, flow::StartVoltages(grid, options.flatStart), options);
-  flow::ComputeResults(grid, *ybus, out->solution);
+      flow::SolveFlow(grid, ybus, flow::StartVoltages(grid, options.flatStart), options);
+  flow::ComputeResults(grid, ybus, out->solution);
   out->results = gridreport::WorkOutResults(grid, out->solution);
   return out;
 }

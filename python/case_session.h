@@ -40,6 +40,7 @@ struct SolveRequest {
 // work out of it.
 struct SessionSolution {
   std::shared_ptr<const grid::Grid> grid;
+  std::shared_ptr<const grid::AdmittanceMatrix> ybus;  // the grid's, as solved
   flow::GridSolution solution;
   gridreport::GridResults results;
   std::vector<std::string> options;  // the program's options that give this solve

@@ -18,6 +18,7 @@
 #include "casefile/case_file_error.h"
 #include "gridreport/full_tables.h"
 #include "python/case_session.h"
+#include "python/contingency_bindings.h"
 #include "tevo_version.h"
 
 namespace py = pybind11;
@@ -218,4 +219,6 @@ PYBIND11_MODULE(_tevo, m) {
       .def_property_readonly("branch_count", [](const CaseSession& c) { return c.Grid()->branches.size(); })
       .def_property_readonly("generator_count",
                              [](const CaseSession& c) { return c.Grid()->generators.size(); });
+
+  BindContingencies(m);
 }

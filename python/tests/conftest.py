@@ -9,9 +9,11 @@ import pathlib
 import re
 import shutil
 import subprocess
+import sys
 
 import pytest
 
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = pathlib.Path(os.environ["TEVO_TEST_DATA"])
 FULL = DATA / "full"
 EXAMPLES = pathlib.Path(os.environ["TEVO_EXAMPLES"])
@@ -54,6 +56,27 @@ def program_json(tmp_path, name, text, options=()):
     stem = name.rsplit(".", 1)[0].upper()
     path = tmp_path / f"{stem}.JSON"
     return code, path.read_text() if path.exists() else None, err
+
+
+def indented_blocks(lines, start):
+    """The blocks of lines indented by four spaces after line start, in order."""
+    blocks, block = [], []
+    for line in lines[start:] + [""]:
+        if line.startswith("    ") or (block and line == ""):
+            block.append(line[4:])
+        elif block:
+            blocks.append("\n".join(block).rstrip("\n") + "\n")
+            block = []
+    return blocks
+
+
+def printed_by(args):
+    """What a script run from the source folder prints: (stdout without blanks
+    at the ends of lines, which the pages keep none of and pandas pads its
+    headers with, stderr)."""
+    done = subprocess.run([sys.executable, *args], cwd=ROOT, capture_output=True, text=True,
+                          check=True)
+    return "\n".join(line.rstrip() for line in done.stdout.split("\n")), done.stderr
 
 
 def program_message(stderr):
