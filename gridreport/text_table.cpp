@@ -203,9 +203,14 @@ std::optional<long long> ScaledWhole(double x, int decimals) {
   if (decimals < 0 || decimals > 6) return std::nullopt;
   const double scaled = x * Powers[decimals];
   if (!(std::fabs(scaled) < 1e15)) return std::nullopt;
-  const double fraction = std::fabs(scaled - std::trunc(scaled));
+  const double whole = std::trunc(scaled);
+  const double fraction = std::fabs(scaled - whole);  // exact
   if (std::fabs(fraction - 0.5) <= std::fabs(scaled) * 2.3e-16 + 1e-300) return std::nullopt;
-  return std::llround(scaled);
+  // Away from a tie, the nearest whole number is the truncation or the next
+  // one away from zero, as the fraction says.
+  const long long truncated = static_cast<long long>(whole);
+  if (!(fraction > 0.5)) return truncated;
+  return scaled < 0 ? truncated - 1 : truncated + 1;
 }
 
 }  // namespace
