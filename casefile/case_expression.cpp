@@ -20,7 +20,7 @@ bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 bool IsOperatorAfterPoint(char c) { return c == '*' || c == '/' || c == '^' || c == '\''; }
 
 // A name, with its fields: "mpc.baseMVA".
-std::size_t NameEnd(const std::string& w, std::size_t i) {
+std::size_t NameEnd(std::string_view w, std::size_t i) {
   for (;;) {
     while (i < w.size() && IsNameChar(w[i])) ++i;
     if (i + 1 < w.size() && w[i] == '.' && IsLetter(w[i + 1])) {
@@ -32,7 +32,7 @@ std::size_t NameEnd(const std::string& w, std::size_t i) {
 }
 
 // Digits, a point and digits, an exponent with its sign and digits.
-std::size_t NumberEnd(const std::string& w, std::size_t i) {
+std::size_t NumberEnd(std::string_view w, std::size_t i) {
   while (i < w.size() && IsDigit(w[i])) ++i;
   if (i < w.size() && w[i] == '.' && !(i + 1 < w.size() && IsOperatorAfterPoint(w[i + 1]))) {
     ++i;
@@ -50,7 +50,7 @@ std::size_t NumberEnd(const std::string& w, std::size_t i) {
 }
 
 void SplitWord(const Token& token, const std::string& source, std::vector<Piece>& pieces) {
-  const std::string& w = token.text;
+  const std::string_view w = token.text;
   std::size_t i = 0;
   while (i < w.size()) {
     Piece p;
@@ -64,7 +64,7 @@ void SplitWord(const Token& token, const std::string& source, std::vector<Piece>
       end = NumberEnd(w, i);
       if (end < w.size() && (IsNameChar(w[end]) || w[end] == '.') &&
           !(w[end] == '.' && end + 1 < w.size() && IsOperatorAfterPoint(w[end + 1]))) {
-        Refuse(source, token.line, "\"" + w + "\" is neither a number nor a name.");
+        Refuse(source, token.line, std::string("\"").append(w) + "\" is neither a number nor a name.");
       }
       p.kind = Piece::Kind::Number;
       p.number = *MatrixNumber(w.substr(i, end - i));
@@ -72,7 +72,7 @@ void SplitWord(const Token& token, const std::string& source, std::vector<Piece>
       if (c == '.' && i + 1 < w.size() && IsOperatorAfterPoint(w[i + 1])) end = i + 2;
       p.kind = Piece::Kind::Operator;
     }
-    p.text = w.substr(i, end - i);
+    p.text = std::string(w.substr(i, end - i));
     pieces.push_back(std::move(p));
     i = end;
   }
@@ -124,10 +124,10 @@ std::vector<Piece> SplitPieces(const std::vector<Token>& tokens, const std::stri
         SplitWord(t, source, pieces);
         break;
       case TokenKind::Text:
-        pieces.push_back({Piece::Kind::Text, t.text, 0, t.line});
+        pieces.push_back({Piece::Kind::Text, std::string(t.text), 0, t.line});
         break;
       case TokenKind::Mark:
-        pieces.push_back({Piece::Kind::Mark, t.text, 0, t.line});
+        pieces.push_back({Piece::Kind::Mark, std::string(t.text), 0, t.line});
         break;
       case TokenKind::LineEnd:
         pieces.push_back({Piece::Kind::LineEnd, "", 0, t.line});

@@ -41,12 +41,12 @@ bool IsContinuation(std::string_view text, std::size_t at) {
 Token Lexer::Next() {
   for (;;) {
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-    if (pos_ >= text_.size()) return {TokenKind::End, "", line_};
+    if (pos_ >= text_.size()) return {TokenKind::End, {}, line_};
     const char c = text_[pos_];
     if (IsLineEnd(c)) {
       const int line = line_;
       EndLine();
-      return {TokenKind::LineEnd, "", line};
+      return {TokenKind::LineEnd, {}, line};
     }
     if (c == '%') {
       SkipComment();
@@ -61,8 +61,7 @@ Token Lexer::Next() {
     }
     if (c == '"' || (c == '\'' && QuoteStartsText())) return ReadText(c);
     if (IsMark(c)) {
-      ++pos_;
-      return {TokenKind::Mark, std::string(1, c), line_};
+      return {TokenKind::Mark, text_.substr(pos_++, 1), line_};
     }
     const std::size_t start = pos_;
     // A word ends at a blank, a line end, a mark or "...".
@@ -74,8 +73,13 @@ Token Lexer::Next() {
         break;
       }
     }
-    return {TokenKind::Word, std::string(text_.substr(start, pos_ - start)), line_};
+    return {TokenKind::Word, text_.substr(start, pos_ - start), line_};
   }
+}
+
+int Lexer::LastLine() const {
+  const bool endsWithLineEnd = text_.empty() || IsLineEnd(text_.back());
+  return endsWithLineEnd ? line_ - 1 : line_;
 }
 
 void Lexer::EndLine() {
@@ -123,25 +127,36 @@ bool Lexer::QuoteStartsText() const {
          before == '(' || before == ',' || before == ';';
 }
 
+// A text is a view of the file between its quotes; only one that holds a
+// doubled quote is copied, with each pair made one.
 Token Lexer::ReadText(char quote) {
   const int line = line_;
-  std::string value;
-  ++pos_;
+  const std::size_t start = ++pos_;
+  bool doubled = false;
   for (;;) {
     if (pos_ >= text_.size() || IsLineEnd(text_[pos_])) {
       Refuse(source_, line, "the text in quotes that starts here is not closed on its line.");
     }
     if (text_[pos_] == quote) {
       if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
-        value.push_back(quote);
+        doubled = true;
         pos_ += 2;
         continue;
       }
-      ++pos_;
-      return {TokenKind::Text, value, line};
+      const std::string_view inside = text_.substr(start, pos_++ - start);
+      return {TokenKind::Text, doubled ? Unquoted(inside, quote) : inside, line};
     }
-    value.push_back(text_[pos_++]);
+    ++pos_;
   }
+}
+
+std::string_view Lexer::Unquoted(std::string_view inside, char quote) {
+  std::string& value = unquotedTexts_.emplace_back();
+  for (std::size_t k = 0; k < inside.size(); ++k) {
+    value.push_back(inside[k]);
+    if (inside[k] == quote) ++k;  // the pair's second quote
+  }
+  return value;
 }
 
 std::optional<double> MatrixNumber(std::string_view word) {

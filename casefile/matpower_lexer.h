@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,13 @@ enum class TokenKind { Word, Text, Mark, LineEnd, End };
 
 struct Token {
   TokenKind kind = TokenKind::End;
-  std::string text;
+  // A view of the file's own bytes, so that no token copies or allocates
+  // (only a text with doubled quotes is the lexer's copy); empty for line
+  // ends and the end. Valid while the lexer lives.
+  std::string_view text;
   int line = 0;
+
+  bool IsMark(char mark) const { return kind == TokenKind::Mark && text[0] == mark; }
 };
 
 class Lexer {
@@ -26,18 +32,26 @@ class Lexer {
 
   Token Next();
 
+  // The line the text ends on, a last line end opening none; known once
+  // Next has given End (the lines are counted as they are read).
+  int LastLine() const;
+
  private:
   void EndLine();
   std::string_view TrimmedLine(std::size_t from) const;
   void SkipComment();
   bool QuoteStartsText() const;
   Token ReadText(char quote);
+  std::string_view Unquoted(std::string_view inside, char quote);
 
   std::string_view text_;
   const std::string& source_;
   std::size_t pos_ = 0;
   std::size_t lineStart_ = 0;
   int line_ = 1;
+  // The texts whose doubled quotes were made single; a deque keeps each in
+  // place, under its tokens' views, as more are added.
+  std::deque<std::string> unquotedTexts_;
 };
 
 // A number as a matrix element: an optional sign, digits with an optional
