@@ -371,13 +371,13 @@ Value ExpressionReader::TableValue(const std::string& table) {
   }
   if (!scope_.live) return Scalar(0);
   const Matrix& m = scope_.tables.matrices.at(table);
-  if (!index.wholeColumns) return Scalar(m.rows[index.row].values[index.columns.front()]);
+  if (!index.wholeColumns) return Scalar(m.At(index.row, index.columns.front()));
   Value v;
-  v.rows = m.rows.size();
+  v.rows = m.Rows();
   v.columns = index.columns.size();
   v.data.reserve(v.rows * v.columns);
-  for (const MatrixRow& row : m.rows) {
-    for (const std::size_t c : index.columns) v.data.push_back(row.values[c]);
+  for (std::size_t r = 0; r < m.Rows(); ++r) {
+    for (const std::size_t c : index.columns) v.data.push_back(m.At(r, c));
   }
   return v;
 }
@@ -441,16 +441,16 @@ TableIndex ExpressionReader::Index(const std::string& table) {
     Refuse(source_, line, "mpc." + table + " is used before it is assigned.");
   }
   const Matrix& m = found->second;
-  if (m.rows.empty()) Refuse(source_, line, "mpc." + table + " has no rows to index.");
+  if (m.Rows() == 0) Refuse(source_, line, "mpc." + table + " has no rows to index.");
   for (const double c : columns) {
-    if (c >= 1 && c == std::floor(c) && c > static_cast<double>(m.Columns())) {
+    if (c >= 1 && c == std::floor(c) && c > static_cast<double>(m.columns)) {
       Refuse(source_, line,
              "mpc." + table + " has no column " + ShowNumber(c) + ": its rows have " +
-                 std::to_string(m.Columns()) + " numbers.");
+                 std::to_string(m.columns) + " numbers.");
     }
-    index.columns.push_back(WholeNumber(c, m.Columns(), "the column", line));
+    index.columns.push_back(WholeNumber(c, m.columns, "the column", line));
   }
-  if (row) index.row = WholeNumber(*row, m.rows.size(), "the row of mpc." + table, line);
+  if (row) index.row = WholeNumber(*row, m.Rows(), "the row of mpc." + table, line);
   return index;
 }
 

@@ -364,8 +364,9 @@ class CaseParser {
                  " for the " + std::to_string(target.columns.size()) + " assigned.");
     }
     std::size_t k = 0;
-    for (MatrixRow& row : tables_.matrices.at(table).rows) {
-      for (const std::size_t c : target.columns) row.values[c] = value.data[value.rows != 0 ? k++ : 0];
+    Matrix& matrix = tables_.matrices.at(table);
+    for (std::size_t r = 0; r < matrix.Rows(); ++r) {
+      for (const std::size_t c : target.columns) matrix.At(r, c) = value.data[value.rows != 0 ? k++ : 0];
     }
   }
 
@@ -431,7 +432,7 @@ class CaseParser {
     }
     Matrix matrix;
     matrix.line = line;
-    MatrixRow row;
+    int rowLine = 0;  // where the row being read starts
     Advance();
     for (;;) {
       if (token_.kind == TokenKind::End) {
@@ -440,36 +441,46 @@ class CaseParser {
       }
       if (token_.kind == TokenKind::Word) {
         const std::optional<double> value = MatrixNumber(token_.text);
-        if (!value) {
-          Refuse(source_, token_.line,
-                 "mpc." + field + " holds \"" + std::string(token_.text) + "\", which is not a number.");
-        }
-        if (row.values.empty()) row.line = token_.line;
-        row.values.push_back(*value);
+        if (!value) RefuseElement(field);
+        if (NumbersInRow(matrix) == 0) rowLine = token_.line;
+        matrix.values.push_back(*value);
       } else if (token_.IsMark(',')) {
         // separates elements, like a blank
       } else if (token_.kind == TokenKind::LineEnd || token_.IsMark(';') || token_.IsMark(']')) {
-        if (!row.values.empty()) {
-          if (!matrix.rows.empty() && row.values.size() != matrix.rows.front().values.size()) {
-            Refuse(source_, row.line,
-                   "this row of mpc." + field + " has " + std::to_string(row.values.size()) +
-                       " numbers, its first row (line " + std::to_string(matrix.rows.front().line) +
-                       ") " + std::to_string(matrix.rows.front().values.size()) +
-                       "; every row of a matrix has the same length.");
-          }
-          matrix.rows.push_back(std::move(row));
-          row = MatrixRow{};
-        }
+        if (NumbersInRow(matrix) != 0) EndRow(matrix, field, rowLine);
         if (token_.IsMark(']')) {
           Advance();
           return matrix;
         }
       } else {
-        Refuse(source_, token_.line,
-               "mpc." + field + " holds \"" + std::string(token_.text) + "\", which is not a number.");
+        RefuseElement(field);
       }
       Advance();
     }
+  }
+
+  // The numbers of the row being read: those after the rows ended, which
+  // all have the first row's length.
+  static std::size_t NumbersInRow(const Matrix& matrix) {
+    return matrix.values.size() - matrix.Rows() * matrix.columns;
+  }
+
+  void EndRow(Matrix& matrix, const std::string& field, int rowLine) const {
+    const std::size_t numbers = NumbersInRow(matrix);
+    if (matrix.Rows() == 0) {
+      matrix.columns = numbers;
+    } else if (numbers != matrix.columns) {
+      Refuse(source_, rowLine,
+             "this row of mpc." + field + " has " + std::to_string(numbers) +
+                 " numbers, its first row (line " + std::to_string(matrix.rowLines.front()) + ") " +
+                 std::to_string(matrix.columns) + "; every row of a matrix has the same length.");
+    }
+    matrix.rowLines.push_back(rowLine);
+  }
+
+  [[noreturn]] void RefuseElement(const std::string& field) const {
+    Refuse(source_, token_.line,
+           "mpc." + field + " holds \"" + std::string(token_.text) + "\", which is not a number.");
   }
 
   NameCell ReadNames(int line) {
