@@ -3,10 +3,15 @@
 // to, and words that are not numbers refused.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "casefile/matpower_lexer.h"
 
@@ -39,6 +44,44 @@ TEST(MatrixNumber, ReadsTheFormsOfTheFormatAndRefusesTheRest) {
   const std::optional<double> nan = MatrixNumber("NaN");
   ASSERT_TRUE(nan.has_value());
   EXPECT_TRUE(std::isnan(*nan));
+}
+
+// Every number the nearest double, bit for bit as the C library's strtod
+// reads it: the edges of the short way (2^53, 10^22, 19 digits) and many
+// generated numbers on both sides of them.
+TEST(MatrixNumber, ReadsTheNearestDoubleAsStrtodDoes) {
+  std::vector<std::string> words = {
+      "9007199254740992",       "9007199254740993",    "-9007199254740993e-5", "1e22",
+      "1e23",                   "1e-22",               "1e-23",                "9999999999999999999",
+      "99999999999999999999",   "0.00000000000000000000012", "123456789012345678e-22",
+      "4.35",                   "0.1e1",               "2.2250738585072011e-308", "1.7976931348623157e308",
+      "8.98846567431158e307",   "-0",                  "0e999999999",          "1d22",
+      "7.0000000000000001",     "1.016674",            "-21.761632",           "0.000781"};
+  std::mt19937_64 random(20240607);
+  const auto digits = [&](int most) {
+    std::string d;
+    for (int k = static_cast<int>(random() % (most + 1)); k > 0; --k) d += static_cast<char>('0' + random() % 10);
+    return d;
+  };
+  for (int k = 0; k < 100000; ++k) {
+    const int most = k % 2 == 0 ? 8 : 22;  // short, or around the 19 digits and 10^22
+    std::string w = random() % 4 == 0 ? "-" : "";
+    w += digits(most);
+    if (random() % 2 == 0) w.append(".").append(digits(most));
+    if (w.find_first_of("0123456789") == std::string::npos) w += "5";
+    if (random() % 3 == 0) w += "eEdD"[random() % 4] + std::to_string(static_cast<int>(random() % 61) - 30);
+    words.push_back(w);
+  }
+  for (const std::string& w : words) {
+    std::string plain = w;
+    for (char& c : plain) {
+      if (c == 'd' || c == 'D') c = 'e';
+    }
+    const double expected = std::strtod(plain.c_str(), nullptr);
+    const std::optional<double> read = MatrixNumber(w);
+    ASSERT_TRUE(read.has_value()) << w;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << w;
+  }
 }
 
 }  // namespace
