@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "casefile/case_file_error.h"
+#include "casefile/matrix_number.h"
 #include "casefile/source_checks.h"
 
 namespace tevo::casefile {

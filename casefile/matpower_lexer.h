@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tevo::casefile {
 
@@ -32,6 +32,13 @@ class Lexer {
 
   Token Next();
 
+  // Reads on from where Next left off the plain numbers that follow, into
+  // values (see ReadPlainNumbers), for Next to read on after them. Nearly
+  // all of a matrix's text is read here, without a token per number.
+  void AppendPlainNumbers(std::vector<double>& values);
+  // The line Next left off on, which AppendPlainNumbers does not leave.
+  int Line() const { return line_; }
+
   // The line the text ends on, a last line end opening none; known once
   // Next has given End (the lines are counted as they are read).
   int LastLine() const;
@@ -53,10 +60,5 @@ class Lexer {
   // place, under its tokens' views, as more are added.
   std::deque<std::string> unquotedTexts_;
 };
-
-// A number as a matrix element: an optional sign, digits with an optional
-// point (or a point and digits), an optional exponent (e, E, d or D), or
-// Inf and NaN.
-std::optional<double> MatrixNumber(std::string_view word);
 
 }  // namespace tevo::casefile

@@ -12,6 +12,7 @@
 #include "casefile/case_tables.h"
 #include "casefile/column_numbers.h"
 #include "casefile/matpower_lexer.h"
+#include "casefile/matrix_number.h"
 #include "casefile/source_lines.h"
 
 namespace tevo::casefile {
@@ -433,7 +434,7 @@ class CaseParser {
     Matrix matrix;
     matrix.line = line;
     int rowLine = 0;  // where the row being read starts
-    Advance();
+    AdvanceInMatrix(matrix, rowLine);
     for (;;) {
       if (token_.kind == TokenKind::End) {
         Refuse(source_, line,
@@ -455,8 +456,21 @@ class CaseParser {
       } else {
         RefuseElement(field);
       }
-      Advance();
+      AdvanceInMatrix(matrix, rowLine);
     }
+  }
+
+  // To the next token that is not a plain number: those the lexer reads
+  // straight into the matrix (where no token was read ahead of the one at
+  // hand, as is the case in a matrix's assignment).
+  void AdvanceInMatrix(Matrix& matrix, int& rowLine) {
+    if (ahead_.empty()) {
+      const bool rowBegun = NumbersInRow(matrix) != 0;
+      const std::size_t before = matrix.values.size();
+      lexer_.AppendPlainNumbers(matrix.values);
+      if (!rowBegun && matrix.values.size() != before) rowLine = lexer_.Line();
+    }
+    Advance();
   }
 
   // The numbers of the row being read: those after the rows ended, which

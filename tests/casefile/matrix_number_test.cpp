@@ -1,6 +1,7 @@
 // The numbers of a case file's matrices: the forms the format writes, read
 // to the nearest double, values beyond the doubles kept as what they round
-// to, and words that are not numbers refused.
+// to, words that are not numbers refused, and the runs of plain numbers
+// read in bulk.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "casefile/matpower_lexer.h"
+#include "casefile/matrix_number.h"
 
 namespace tevo::casefile {
 namespace {
@@ -81,6 +82,39 @@ TEST(MatrixNumber, ReadsTheNearestDoubleAsStrtodDoes) {
     const std::optional<double> read = MatrixNumber(w);
     ASSERT_TRUE(read.has_value()) << w;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << w;
+  }
+}
+
+// The run of plain numbers a matrix is made of: read up to the first thing
+// that is not one, which is left for the lexer, each value MatrixNumber's.
+TEST(ReadPlainNumbers, ReadsUpToTheFirstOtherThing) {
+  const struct {
+    const char* text;
+    std::vector<double> values;
+    std::size_t length;  // of the text read
+  } cases[] = {
+      {"1\t2.5 -3, +.5e1 ,6.;\n7", {1, 2.5, -3, 5, 6}, 19},
+      {"1 2\n3", {1, 2}, 3},
+      {"7]", {7}, 1},
+      {"1 2 ...\n 3", {1, 2}, 3},
+      {"1...", {}, 0},         // "1" and a continuation: the lexer's to split
+      {"1e5x 2", {}, 0},       // a word that goes on
+      {"1.5.3", {}, 0},
+      {"4 1D3", {4, 1000}, 5},
+      {"4 Inf", {4}, 1},       // Inf, NaN and long numbers are MatrixNumber's
+      {"4 12345678901234567890", {4}, 1},
+      {"4 1e23", {4}, 1},
+      {"4'", {4}, 1},          // a transposing quote ends the word
+      {"4 % comment", {4}, 1},
+      {", ,", {}, 0},
+      {"", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<double> values = {-1};  // appended to
+    EXPECT_EQ(ReadPlainNumbers(c.text, values), c.length);
+    ASSERT_EQ(values.size(), c.values.size() + 1);
+    for (std::size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(values[k + 1], c.values[k]);
   }
 }
 
