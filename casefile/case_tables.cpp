@@ -51,6 +51,9 @@ SourceCase AssembleCase(const CaseTables& tables, const std::string& source, int
   c.lastLine = lastLine;
   c.baseMva = CheckBase(source, tables.baseLine, *tables.baseMva);
   const ValueCheck check{source};
+  c.buses.reserve(bus.Rows());
+  c.generators.reserve(gen.Rows());
+  c.branches.reserve(branch.Rows());
   for (std::size_t r = 0; r < bus.Rows(); ++r) {
     const MatrixRow row = bus.Row(r);
     const auto& v = row.values;

@@ -63,6 +63,11 @@ void Lexer::AppendPlainNumbers(std::vector<double>& values) {
   pos_ += ReadPlainNumbers(text_.substr(pos_), values);
 }
 
+std::size_t Lexer::BytesBefore(char c) const {
+  const std::size_t at = text_.find(c, pos_);
+  return (at == std::string_view::npos ? text_.size() : at) - pos_;
+}
+
 int Lexer::LastLine() const {
   const bool endsWithLineEnd = text_.empty() || IsLineEnd(text_.back());
   return endsWithLineEnd ? line_ - 1 : line_;

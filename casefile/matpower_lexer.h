@@ -38,6 +38,10 @@ class Lexer {
   void AppendPlainNumbers(std::vector<double>& values);
   // The line Next left off on, which AppendPlainNumbers does not leave.
   int Line() const { return line_; }
+  // Where in the text Next left off, and how far on from there c is (the
+  // rest of the text when it is not there).
+  std::size_t Offset() const { return pos_; }
+  std::size_t BytesBefore(char c) const;
 
   // The line the text ends on, a last line end opening none; known once
   // Next has given End (the lines are counted as they are read).

@@ -1,5 +1,6 @@
 #include "casefile/matpower_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -434,6 +435,7 @@ class CaseParser {
     Matrix matrix;
     matrix.line = line;
     int rowLine = 0;  // where the row being read starts
+    const std::size_t start = lexer_.Offset();
     AdvanceInMatrix(matrix, rowLine);
     for (;;) {
       if (token_.kind == TokenKind::End) {
@@ -448,7 +450,12 @@ class CaseParser {
       } else if (token_.IsMark(',')) {
         // separates elements, like a blank
       } else if (token_.kind == TokenKind::LineEnd || token_.IsMark(';') || token_.IsMark(']')) {
-        if (NumbersInRow(matrix) != 0) EndRow(matrix, field, rowLine);
+        if (NumbersInRow(matrix) != 0) {
+          EndRow(matrix, field, rowLine);
+          if (matrix.Rows() == 1 && !token_.IsMark(']')) {
+            ReserveLikeFirstRow(matrix, lexer_.Offset() - start);
+          }
+        }
         if (token_.IsMark(']')) {
           Advance();
           return matrix;
@@ -471,6 +478,16 @@ class CaseParser {
       if (!rowBegun && matrix.values.size() != before) rowLine = lexer_.Line();
     }
     Advance();
+  }
+
+  // Room for the rows that the matrix's text up to the next "]" holds if
+  // they are as long as its first, so that the numbers are not copied over
+  // and over as the vector grows. A number and its separator take two bytes
+  // at least: the room is at most about a number for every two bytes.
+  void ReserveLikeFirstRow(Matrix& matrix, std::size_t firstRowBytes) {
+    const std::size_t rows = 1 + lexer_.BytesBefore(']') / std::max<std::size_t>(firstRowBytes, 1);
+    matrix.values.reserve(rows * matrix.columns);
+    matrix.rowLines.reserve(rows);
   }
 
   // The numbers of the row being read: those after the rows ended, which

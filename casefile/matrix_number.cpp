@@ -69,7 +69,9 @@ inline Scan ScanNumber(const char* at, const char* const end) {
     if (at == end || !IsDigit(*at)) return {};
     std::ptrdiff_t exponent = 0;
     // Capped: beyond it the value is an infinity or zero all the same.
-    for (; at != end && IsDigit(*at); ++at) exponent = std::min<std::ptrdiff_t>(exponent * 10 + (*at - '0'), 100000);
+    for (; at != end && IsDigit(*at); ++at) {
+      exponent = std::min<std::ptrdiff_t>(exponent * 10 + (*at - '0'), 100000);
+    }
     power += negativeExponent ? -exponent : exponent;
   }
   Scan scan;
