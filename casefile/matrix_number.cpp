@@ -47,6 +47,8 @@ struct Scan {
   double value = 0;
 };
 
+// Inline: ReadPlainNumbers calls it once a number, and inlined its result
+// stays in registers.
 inline Scan ScanNumber(const char* at, const char* const end) {
   const bool negative = at != end && *at == '-';
   if (at != end && (*at == '+' || *at == '-')) ++at;
@@ -112,7 +114,7 @@ double ReadRarely(std::string_view body) {
 
 std::optional<double> MatrixNumber(std::string_view word) {
   const Scan scan = ScanNumber(word.data(), word.data() + word.size());
-  if (scan.end == word.data() + word.size()) {
+  if (scan.end != nullptr && scan.end == word.data() + word.size()) {
     if (scan.plain) return scan.value;
     const double value = ReadRarely(WithoutSign(word));
     return word[0] == '-' ? -value : value;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "casefile/matrix_number.h"
@@ -42,6 +43,7 @@ TEST(MatrixNumber, ReadsTheFormsOfTheFormatAndRefusesTheRest) {
       EXPECT_EQ(*read, *c.value);
     }
   }
+  EXPECT_FALSE(MatrixNumber(std::string_view()).has_value());  // a view of no bytes at all
   const std::optional<double> nan = MatrixNumber("NaN");
   ASSERT_TRUE(nan.has_value());
   EXPECT_TRUE(std::isnan(*nan));
