@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "casefile/case_file_error.h"
+#include "casefile/matrix_number.h"
 #include "casefile/source_checks.h"
 
 namespace tevo::casefile {
@@ -20,7 +21,7 @@ bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 bool IsOperatorAfterPoint(char c) { return c == '*' || c == '/' || c == '^' || c == '\''; }
 
 // A name, with its fields: "mpc.baseMVA".
-std::size_t NameEnd(const std::string& w, std::size_t i) {
+std::size_t NameEnd(std::string_view w, std::size_t i) {
   for (;;) {
     while (i < w.size() && IsNameChar(w[i])) ++i;
     if (i + 1 < w.size() && w[i] == '.' && IsLetter(w[i + 1])) {
@@ -32,7 +33,7 @@ std::size_t NameEnd(const std::string& w, std::size_t i) {
 }
 
 // Digits, a point and digits, an exponent with its sign and digits.
-std::size_t NumberEnd(const std::string& w, std::size_t i) {
+std::size_t NumberEnd(std::string_view w, std::size_t i) {
   while (i < w.size() && IsDigit(w[i])) ++i;
   if (i < w.size() && w[i] == '.' && !(i + 1 < w.size() && IsOperatorAfterPoint(w[i + 1]))) {
     ++i;
@@ -50,7 +51,7 @@ std::size_t NumberEnd(const std::string& w, std::size_t i) {
 }
 
 void SplitWord(const Token& token, const std::string& source, std::vector<Piece>& pieces) {
-  const std::string& w = token.text;
+  const std::string_view w = token.text;
   std::size_t i = 0;
   while (i < w.size()) {
     Piece p;
@@ -64,7 +65,7 @@ void SplitWord(const Token& token, const std::string& source, std::vector<Piece>
       end = NumberEnd(w, i);
       if (end < w.size() && (IsNameChar(w[end]) || w[end] == '.') &&
           !(w[end] == '.' && end + 1 < w.size() && IsOperatorAfterPoint(w[end + 1]))) {
-        Refuse(source, token.line, "\"" + w + "\" is neither a number nor a name.");
+        Refuse(source, token.line, std::string("\"").append(w) + "\" is neither a number nor a name.");
       }
       p.kind = Piece::Kind::Number;
       p.number = *MatrixNumber(w.substr(i, end - i));
@@ -72,7 +73,7 @@ void SplitWord(const Token& token, const std::string& source, std::vector<Piece>
       if (c == '.' && i + 1 < w.size() && IsOperatorAfterPoint(w[i + 1])) end = i + 2;
       p.kind = Piece::Kind::Operator;
     }
-    p.text = w.substr(i, end - i);
+    p.text = std::string(w.substr(i, end - i));
     pieces.push_back(std::move(p));
     i = end;
   }
@@ -124,10 +125,10 @@ std::vector<Piece> SplitPieces(const std::vector<Token>& tokens, const std::stri
         SplitWord(t, source, pieces);
         break;
       case TokenKind::Text:
-        pieces.push_back({Piece::Kind::Text, t.text, 0, t.line});
+        pieces.push_back({Piece::Kind::Text, std::string(t.text), 0, t.line});
         break;
       case TokenKind::Mark:
-        pieces.push_back({Piece::Kind::Mark, t.text, 0, t.line});
+        pieces.push_back({Piece::Kind::Mark, std::string(t.text), 0, t.line});
         break;
       case TokenKind::LineEnd:
         pieces.push_back({Piece::Kind::LineEnd, "", 0, t.line});
@@ -371,13 +372,13 @@ Value ExpressionReader::TableValue(const std::string& table) {
   }
   if (!scope_.live) return Scalar(0);
   const Matrix& m = scope_.tables.matrices.at(table);
-  if (!index.wholeColumns) return Scalar(m.rows[index.row].values[index.columns.front()]);
+  if (!index.wholeColumns) return Scalar(m.At(index.row, index.columns.front()));
   Value v;
-  v.rows = m.rows.size();
+  v.rows = m.Rows();
   v.columns = index.columns.size();
   v.data.reserve(v.rows * v.columns);
-  for (const MatrixRow& row : m.rows) {
-    for (const std::size_t c : index.columns) v.data.push_back(row.values[c]);
+  for (std::size_t r = 0; r < m.Rows(); ++r) {
+    for (const std::size_t c : index.columns) v.data.push_back(m.At(r, c));
   }
   return v;
 }
@@ -441,16 +442,16 @@ TableIndex ExpressionReader::Index(const std::string& table) {
     Refuse(source_, line, "mpc." + table + " is used before it is assigned.");
   }
   const Matrix& m = found->second;
-  if (m.rows.empty()) Refuse(source_, line, "mpc." + table + " has no rows to index.");
+  if (m.Rows() == 0) Refuse(source_, line, "mpc." + table + " has no rows to index.");
   for (const double c : columns) {
-    if (c >= 1 && c == std::floor(c) && c > static_cast<double>(m.Columns())) {
+    if (c >= 1 && c == std::floor(c) && c > static_cast<double>(m.columns)) {
       Refuse(source_, line,
              "mpc." + table + " has no column " + ShowNumber(c) + ": its rows have " +
-                 std::to_string(m.Columns()) + " numbers.");
+                 std::to_string(m.columns) + " numbers.");
     }
-    index.columns.push_back(WholeNumber(c, m.Columns(), "the column", line));
+    index.columns.push_back(WholeNumber(c, m.columns, "the column", line));
   }
-  if (row) index.row = WholeNumber(*row, m.rows.size(), "the row of mpc." + table, line);
+  if (row) index.row = WholeNumber(*row, m.Rows(), "the row of mpc." + table, line);
   return index;
 }
 

@@ -20,9 +20,9 @@ const Matrix& Required(const CaseTables& tables, const std::string& field,
 
 void RequireColumns(const Matrix& matrix, const std::string& field, std::size_t columns,
                     const char* names, const std::string& source) {
-  if (!matrix.rows.empty() && matrix.Columns() < columns) {
-    Refuse(source, matrix.rows.front().line,
-           "this row of mpc." + field + " has " + std::to_string(matrix.Columns()) +
+  if (matrix.Rows() != 0 && matrix.columns < columns) {
+    Refuse(source, matrix.rowLines.front(),
+           "this row of mpc." + field + " has " + std::to_string(matrix.columns) +
                " numbers; a " + field + " row needs at least " + std::to_string(columns) + " (" +
                names + ").");
   }
@@ -51,7 +51,11 @@ SourceCase AssembleCase(const CaseTables& tables, const std::string& source, int
   c.lastLine = lastLine;
   c.baseMva = CheckBase(source, tables.baseLine, *tables.baseMva);
   const ValueCheck check{source};
-  for (const MatrixRow& row : bus.rows) {
+  c.buses.reserve(bus.Rows());
+  c.generators.reserve(gen.Rows());
+  c.branches.reserve(branch.Rows());
+  for (std::size_t r = 0; r < bus.Rows(); ++r) {
+    const MatrixRow row = bus.Row(r);
     const auto& v = row.values;
     SourceBus b;
     b.line = row.line;
@@ -77,7 +81,8 @@ SourceCase AssembleCase(const CaseTables& tables, const std::string& source, int
     for (std::size_t k = 0; k < c.buses.size(); ++k) c.buses[k].name = names->names[k].second;
   }
   int genRow = 0;
-  for (const MatrixRow& row : gen.rows) {
+  for (std::size_t r = 0; r < gen.Rows(); ++r) {
+    const MatrixRow row = gen.Row(r);
     const auto& v = row.values;
     SourceGenerator g;
     g.line = row.line;
@@ -95,7 +100,8 @@ SourceCase AssembleCase(const CaseTables& tables, const std::string& source, int
     c.generators.push_back(g);
   }
   int branchRow = 0;
-  for (const MatrixRow& row : branch.rows) {
+  for (std::size_t r = 0; r < branch.Rows(); ++r) {
+    const MatrixRow row = branch.Row(r);
     const auto& v = row.values;
     SourceBranch br;
     br.line = row.line;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,17 +16,26 @@
 
 namespace tevo::casefile {
 
+// One row of a Matrix: a view of its numbers.
 struct MatrixRow {
   int line = 0;
-  std::vector<double> values;
+  std::span<const double> values;
 };
 
+// A matrix's numbers row after row in one block, with the line each row
+// starts on: one allocation for a table rather than one per row.
 struct Matrix {
   int line = 0;  // where its assignment is
-  std::vector<MatrixRow> rows;
+  std::size_t columns = 0;     // every row's length; 0 for a matrix without rows
+  std::vector<double> values;  // rows() * columns numbers, and those of a row being read
+  std::vector<int> rowLines;
 
-  // Every row has the same length; 0 for a matrix without rows.
-  std::size_t Columns() const { return rows.empty() ? 0 : rows.front().values.size(); }
+  std::size_t Rows() const { return rowLines.size(); }
+  double At(std::size_t row, std::size_t column) const { return values[row * columns + column]; }
+  double& At(std::size_t row, std::size_t column) { return values[row * columns + column]; }
+  MatrixRow Row(std::size_t row) const {
+    return {rowLines[row], {values.data() + row * columns, columns}};
+  }
 };
 
 struct NameCell {

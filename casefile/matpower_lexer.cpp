@@ -1,35 +1,17 @@
 #include "casefile/matpower_lexer.h"
 
-#include <array>
-#include <charconv>
-
-#include <cstdlib>
-#include <limits>
-
+#include "casefile/case_file_bytes.h"
 #include "casefile/case_file_error.h"
+#include "casefile/matrix_number.h"
 
 namespace tevo::casefile {
 
 namespace {
 
-// What each byte is to the lexer, looked up once per byte: the word loop
-// runs over every byte of the file's matrices.
-enum CharClass : unsigned char { Other = 0, Mark = 1, Blank = 2, LineEnd = 4, Dot = 8 };
-
-constexpr std::array<unsigned char, 256> MakeClasses() {
-  std::array<unsigned char, 256> classes{};
-  for (const char c : std::string_view("[]{}()=,;'\"%")) classes[static_cast<unsigned char>(c)] = Mark;
-  for (const char c : std::string_view(" \t\f\v")) classes[static_cast<unsigned char>(c)] = Blank;
-  classes['\n'] = classes['\r'] = LineEnd;
-  classes['.'] = Dot;
-  return classes;
-}
-constexpr std::array<unsigned char, 256> Classes = MakeClasses();
-
-unsigned char ClassOf(char c) { return Classes[static_cast<unsigned char>(c)]; }
-bool IsMark(char c) { return ClassOf(c) == Mark; }
-bool IsBlank(char c) { return ClassOf(c) == Blank; }
-bool IsLineEnd(char c) { return ClassOf(c) == LineEnd; }
+using bytes::ClassOf;
+using bytes::IsBlank;
+using bytes::IsLineEnd;
+using bytes::IsMark;
 
 // "..." at the front of text.
 bool IsContinuation(std::string_view text, std::size_t at) {
@@ -41,12 +23,12 @@ bool IsContinuation(std::string_view text, std::size_t at) {
 Token Lexer::Next() {
   for (;;) {
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-    if (pos_ >= text_.size()) return {TokenKind::End, "", line_};
+    if (pos_ >= text_.size()) return {TokenKind::End, {}, line_};
     const char c = text_[pos_];
     if (IsLineEnd(c)) {
       const int line = line_;
       EndLine();
-      return {TokenKind::LineEnd, "", line};
+      return {TokenKind::LineEnd, {}, line};
     }
     if (c == '%') {
       SkipComment();
@@ -61,21 +43,34 @@ Token Lexer::Next() {
     }
     if (c == '"' || (c == '\'' && QuoteStartsText())) return ReadText(c);
     if (IsMark(c)) {
-      ++pos_;
-      return {TokenKind::Mark, std::string(1, c), line_};
+      return {TokenKind::Mark, text_.substr(pos_++, 1), line_};
     }
     const std::size_t start = pos_;
     // A word ends at a blank, a line end, a mark or "...".
     while (pos_ < text_.size()) {
       const unsigned char k = ClassOf(text_[pos_]);
-      if (k == Other || (k == Dot && !IsContinuation(text_, pos_))) {
+      if (k == bytes::Other || (k == bytes::Dot && !IsContinuation(text_, pos_))) {
         ++pos_;
       } else {
         break;
       }
     }
-    return {TokenKind::Word, std::string(text_.substr(start, pos_ - start)), line_};
+    return {TokenKind::Word, text_.substr(start, pos_ - start), line_};
   }
+}
+
+void Lexer::AppendPlainNumbers(std::vector<double>& values) {
+  pos_ += ReadPlainNumbers(text_.substr(pos_), values);
+}
+
+std::size_t Lexer::BytesBefore(char c) const {
+  const std::size_t at = text_.find(c, pos_);
+  return (at == std::string_view::npos ? text_.size() : at) - pos_;
+}
+
+int Lexer::LastLine() const {
+  const bool endsWithLineEnd = text_.empty() || IsLineEnd(text_.back());
+  return endsWithLineEnd ? line_ - 1 : line_;
 }
 
 void Lexer::EndLine() {
@@ -123,72 +118,36 @@ bool Lexer::QuoteStartsText() const {
          before == '(' || before == ',' || before == ';';
 }
 
+// A text is a view of the file between its quotes; only one that holds a
+// doubled quote is copied, with each pair made one.
 Token Lexer::ReadText(char quote) {
   const int line = line_;
-  std::string value;
-  ++pos_;
+  const std::size_t start = ++pos_;
+  bool doubled = false;
   for (;;) {
     if (pos_ >= text_.size() || IsLineEnd(text_[pos_])) {
       Refuse(source_, line, "the text in quotes that starts here is not closed on its line.");
     }
     if (text_[pos_] == quote) {
       if (pos_ + 1 < text_.size() && text_[pos_ + 1] == quote) {
-        value.push_back(quote);
+        doubled = true;
         pos_ += 2;
         continue;
       }
-      ++pos_;
-      return {TokenKind::Text, value, line};
+      const std::string_view inside = text_.substr(start, pos_++ - start);
+      return {TokenKind::Text, doubled ? Unquoted(inside, quote) : inside, line};
     }
-    value.push_back(text_[pos_++]);
+    ++pos_;
   }
 }
 
-std::optional<double> MatrixNumber(std::string_view word) {
-  bool negative = false;
-  std::string_view body = word;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-    negative = body[0] == '-';
-    body.remove_prefix(1);
+std::string_view Lexer::Unquoted(std::string_view inside, char quote) {
+  std::string& value = unquotedTexts_.emplace_back();
+  for (std::size_t k = 0; k < inside.size(); ++k) {
+    value.push_back(inside[k]);
+    if (inside[k] == quote) ++k;  // the pair's second quote
   }
-  if (body == "Inf" || body == "inf") {
-    return negative ? -std::numeric_limits<double>::infinity()
-                    : std::numeric_limits<double>::infinity();
-  }
-  if (body == "NaN" || body == "nan") return std::numeric_limits<double>::quiet_NaN();
-  const auto digit = [&](std::size_t at) { return at < body.size() && body[at] >= '0' && body[at] <= '9'; };
-  std::size_t digits = 0;
-  std::size_t j = 0;
-  while (digit(j)) ++j, ++digits;
-  if (j < body.size() && body[j] == '.') {
-    ++j;
-    while (digit(j)) ++j, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  bool fortranExponent = false;
-  if (j < body.size() && (body[j] == 'e' || body[j] == 'E' || body[j] == 'd' || body[j] == 'D')) {
-    fortranExponent = body[j] == 'd' || body[j] == 'D';
-    std::size_t k = j + 1;
-    if (k < body.size() && (body[k] == '+' || body[k] == '-')) ++k;
-    const std::size_t expDigits = k;
-    while (digit(k)) ++k;
-    if (k == expDigits) return std::nullopt;
-    j = k;
-  }
-  if (j != body.size()) return std::nullopt;
-  // from_chars reads the file's bytes in place; a D exponent, or a value
-  // beyond the doubles, goes through strtod, so that it still reads (as an
-  // infinity, or as zero or a subnormal) and is judged by its use.
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (fortranExponent || error != std::errc() || end != body.data() + body.size()) {
-    std::string plain(body);
-    for (char& c : plain) {
-      if (c == 'd' || c == 'D') c = 'e';
-    }
-    value = std::strtod(plain.c_str(), nullptr);
-  }
-  return negative ? -value : value;
+  return value;
 }
 
 }  // namespace tevo::casefile

@@ -1,5 +1,6 @@
 #include "casefile/matpower_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -12,6 +13,7 @@
 #include "casefile/case_tables.h"
 #include "casefile/column_numbers.h"
 #include "casefile/matpower_lexer.h"
+#include "casefile/matrix_number.h"
 #include "casefile/source_lines.h"
 
 namespace tevo::casefile {
@@ -19,11 +21,10 @@ namespace tevo::casefile {
 namespace {
 
 bool IsSeparator(const Token& t) {
-  return t.kind == TokenKind::LineEnd ||
-         (t.kind == TokenKind::Mark && (t.text == ";" || t.text == ","));
+  return t.kind == TokenKind::LineEnd || t.IsMark(';') || t.IsMark(',');
 }
 
-bool IsPlainName(const std::string& name) {
+bool IsPlainName(std::string_view name) {
   if (name.empty() || !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) {
     return false;
   }
@@ -38,7 +39,7 @@ bool IsPlainName(const std::string& name) {
 // Words that open, branch or leave a block of code: none but "if ... end"
 // is read, and each of the others would make the file's statements run
 // otherwise than in their order.
-bool IsControlWord(const std::string& w) {
+bool IsControlWord(std::string_view w) {
   static const char* const words[] = {
       "for", "parfor", "while", "do", "until", "switch", "case", "otherwise", "try", "catch",
       "else", "elseif", "break", "continue", "return", "unwind_protect", "unwind_protect_cleanup",
@@ -51,7 +52,7 @@ bool IsControlWord(const std::string& w) {
 }
 
 // Calls that run code given as a text, or assign into another workspace.
-bool IsEvalWord(const std::string& w) {
+bool IsEvalWord(std::string_view w) {
   return w == "eval" || w == "evalc" || w == "evalin" || w == "feval" || w == "assignin";
 }
 
@@ -75,7 +76,7 @@ struct IfBlock {
 class CaseParser {
  public:
   CaseParser(std::string_view text, const std::string& source)
-      : lexer_(text, source), source_(source), lastLine_(CountLines(text)) {
+      : lexer_(text, source), source_(source) {
     Advance();
   }
 
@@ -84,7 +85,7 @@ class CaseParser {
     if (!ifs_.empty()) {
       Refuse(source_, ifs_.back().line, "the file ends before the \"if\" opened here is closed by \"end\".");
     }
-    return AssembleCase(tables_, source_, lastLine_);
+    return AssembleCase(tables_, source_, lexer_.LastLine());
   }
 
  private:
@@ -101,9 +102,6 @@ class CaseParser {
     while (ahead_.size() < k) ahead_.push_back(lexer_.Next());
     return ahead_[k - 1];
   }
-  bool IsMarkToken(const char* mark) const {
-    return token_.kind == TokenKind::Mark && token_.text == mark;
-  }
   bool Live() const { return ifs_.empty() || ifs_.back().live; }
 
   void Statement() {
@@ -114,7 +112,7 @@ class CaseParser {
     const bool first = !begun_;
     begun_ = true;
     if (token_.kind == TokenKind::Word) {
-      const std::string word = token_.text;
+      const std::string word(token_.text);
       const int line = token_.line;
       if (word == "function") return FunctionStatement(first);
       if (functionEnded_) {
@@ -167,12 +165,12 @@ class CaseParser {
   void FunctionStatement(bool first) {
     const int line = token_.line;
     const std::vector<Token> t = CollectStatement();
-    const auto mark = [&](std::size_t k, const char* m) {
-      return k < t.size() && t[k].kind == TokenKind::Mark && t[k].text == m;
+    const auto mark = [&](std::size_t k, char m) {
+      return k < t.size() && t[k].IsMark(m);
     };
     const bool leading = t.size() >= 4 && t[1].kind == TokenKind::Word && t[1].text == "mpc" &&
-                         mark(2, "=") && t[3].kind == TokenKind::Word && IsPlainName(t[3].text) &&
-                         (t.size() == 4 || (t.size() == 6 && mark(4, "(") && mark(5, ")")));
+                         mark(2, '=') && t[3].kind == TokenKind::Word && IsPlainName(t[3].text) &&
+                         (t.size() == 4 || (t.size() == 6 && mark(4, '(') && mark(5, ')')));
     if (first && leading) {
       inFunction_ = true;
       return;
@@ -215,13 +213,13 @@ class CaseParser {
   // (a table may hold millions of numbers). False when the statement is of
   // another form, for CodeStatement to read or refuse.
   bool LiteralAssignment(const std::string& field, int line) {
-    if (!(PeekToken(1).kind == TokenKind::Mark && PeekToken(1).text == "=")) return false;
+    if (!PeekToken(1).IsMark('=')) return false;
     const bool table = field == "bus" || field == "gen" || field == "branch";
     if (!table && field != "bus_name" && field != "version") {
       const std::string root = field.substr(0, field.find('.'));
       const Token& value = PeekToken(2);
       const bool plain = value.kind == TokenKind::Text ||
-                         (value.kind == TokenKind::Mark && (value.text == "[" || value.text == "{")) ||
+                         value.IsMark('[') || value.IsMark('{') ||
                          (value.kind == TokenKind::Word && MatrixNumber(value.text));
       if (IsReadField(root) || !plain) return false;
       SkipPlainValue(field, line);
@@ -368,8 +366,9 @@ class CaseParser {
                  " for the " + std::to_string(target.columns.size()) + " assigned.");
     }
     std::size_t k = 0;
-    for (MatrixRow& row : tables_.matrices.at(table).rows) {
-      for (const std::size_t c : target.columns) row.values[c] = value.data[value.rows != 0 ? k++ : 0];
+    Matrix& matrix = tables_.matrices.at(table);
+    for (std::size_t r = 0; r < matrix.Rows(); ++r) {
+      for (const std::size_t c : target.columns) matrix.At(r, c) = value.data[value.rows != 0 ? k++ : 0];
     }
   }
 
@@ -418,24 +417,26 @@ class CaseParser {
     Advance();
     if (Live() && value.text != "2") {
       Refuse(source_, line,
-             "case-file format version " + value.text + " is not supported; only version 2 is read.");
+             "case-file format version " + std::string(value.text) +
+                 " is not supported; only version 2 is read.");
     }
   }
 
   void EndOfStatement(const std::string& field) {
     if (token_.kind == TokenKind::End || IsSeparator(token_)) return;
     Refuse(source_, token_.line,
-           "unexpected \"" + token_.text + "\" after the value of mpc." + field + ".");
+           "unexpected \"" + std::string(token_.text) + "\" after the value of mpc." + field + ".");
   }
 
   Matrix ReadMatrix(const std::string& field, int line) {
-    if (!IsMarkToken("[")) {
+    if (!token_.IsMark('[')) {
       Refuse(source_, line, "mpc." + field + " must be a matrix of numbers in [ ].");
     }
     Matrix matrix;
     matrix.line = line;
-    MatrixRow row;
-    Advance();
+    int rowLine = 0;  // where the row being read starts
+    const std::size_t start = lexer_.Offset();
+    AdvanceInMatrix(matrix, rowLine);
     for (;;) {
       if (token_.kind == TokenKind::End) {
         Refuse(source_, line,
@@ -443,40 +444,78 @@ class CaseParser {
       }
       if (token_.kind == TokenKind::Word) {
         const std::optional<double> value = MatrixNumber(token_.text);
-        if (!value) {
-          Refuse(source_, token_.line,
-                 "mpc." + field + " holds \"" + token_.text + "\", which is not a number.");
-        }
-        if (row.values.empty()) row.line = token_.line;
-        row.values.push_back(*value);
-      } else if (IsMarkToken(",")) {
+        if (!value) RefuseElement(field);
+        if (NumbersInRow(matrix) == 0) rowLine = token_.line;
+        matrix.values.push_back(*value);
+      } else if (token_.IsMark(',')) {
         // separates elements, like a blank
-      } else if (token_.kind == TokenKind::LineEnd || IsMarkToken(";") || IsMarkToken("]")) {
-        if (!row.values.empty()) {
-          if (!matrix.rows.empty() && row.values.size() != matrix.rows.front().values.size()) {
-            Refuse(source_, row.line,
-                   "this row of mpc." + field + " has " + std::to_string(row.values.size()) +
-                       " numbers, its first row (line " + std::to_string(matrix.rows.front().line) +
-                       ") " + std::to_string(matrix.rows.front().values.size()) +
-                       "; every row of a matrix has the same length.");
+      } else if (token_.kind == TokenKind::LineEnd || token_.IsMark(';') || token_.IsMark(']')) {
+        if (NumbersInRow(matrix) != 0) {
+          EndRow(matrix, field, rowLine);
+          if (matrix.Rows() == 1 && !token_.IsMark(']')) {
+            ReserveLikeFirstRow(matrix, lexer_.Offset() - start);
           }
-          matrix.rows.push_back(std::move(row));
-          row = MatrixRow{};
         }
-        if (IsMarkToken("]")) {
+        if (token_.IsMark(']')) {
           Advance();
           return matrix;
         }
       } else {
-        Refuse(source_, token_.line,
-               "mpc." + field + " holds \"" + token_.text + "\", which is not a number.");
+        RefuseElement(field);
       }
-      Advance();
+      AdvanceInMatrix(matrix, rowLine);
     }
   }
 
+  // To the next token that is not a plain number: those the lexer reads
+  // straight into the matrix (where no token was read ahead of the one at
+  // hand, as is the case in a matrix's assignment).
+  void AdvanceInMatrix(Matrix& matrix, int& rowLine) {
+    if (ahead_.empty()) {
+      const bool rowBegun = NumbersInRow(matrix) != 0;
+      const std::size_t before = matrix.values.size();
+      lexer_.AppendPlainNumbers(matrix.values);
+      if (!rowBegun && matrix.values.size() != before) rowLine = lexer_.Line();
+    }
+    Advance();
+  }
+
+  // Room for the rows that the matrix's text up to the next "]" holds if
+  // they are as long as its first, so that the numbers are not copied over
+  // and over as the vector grows. A number and its separator take two bytes
+  // at least: the room is at most about a number for every two bytes.
+  void ReserveLikeFirstRow(Matrix& matrix, std::size_t firstRowBytes) {
+    const std::size_t rows = 1 + lexer_.BytesBefore(']') / std::max<std::size_t>(firstRowBytes, 1);
+    matrix.values.reserve(rows * matrix.columns);
+    matrix.rowLines.reserve(rows);
+  }
+
+  // The numbers of the row being read: those after the rows ended, which
+  // all have the first row's length.
+  static std::size_t NumbersInRow(const Matrix& matrix) {
+    return matrix.values.size() - matrix.Rows() * matrix.columns;
+  }
+
+  void EndRow(Matrix& matrix, const std::string& field, int rowLine) const {
+    const std::size_t numbers = NumbersInRow(matrix);
+    if (matrix.Rows() == 0) {
+      matrix.columns = numbers;
+    } else if (numbers != matrix.columns) {
+      Refuse(source_, rowLine,
+             "this row of mpc." + field + " has " + std::to_string(numbers) +
+                 " numbers, its first row (line " + std::to_string(matrix.rowLines.front()) + ") " +
+                 std::to_string(matrix.columns) + "; every row of a matrix has the same length.");
+    }
+    matrix.rowLines.push_back(rowLine);
+  }
+
+  [[noreturn]] void RefuseElement(const std::string& field) const {
+    Refuse(source_, token_.line,
+           "mpc." + field + " holds \"" + std::string(token_.text) + "\", which is not a number.");
+  }
+
   NameCell ReadNames(int line) {
-    if (!IsMarkToken("{")) {
+    if (!token_.IsMark('{')) {
       Refuse(source_, line, "mpc.bus_name must be a cell of texts in { }.");
     }
     NameCell cell;
@@ -487,13 +526,13 @@ class CaseParser {
         Refuse(source_, line, "the file ends before mpc.bus_name, opened here, is closed by \"}\".");
       }
       if (token_.kind == TokenKind::Text) {
-        cell.names.emplace_back(token_.line, token_.text);
-      } else if (IsMarkToken("}")) {
+        cell.names.emplace_back(token_.line, std::string(token_.text));
+      } else if (token_.IsMark('}')) {
         Advance();
         return cell;
       } else if (!IsSeparator(token_)) {
         Refuse(source_, token_.line,
-               "mpc.bus_name holds \"" + token_.text + "\", which is not a text in quotes.");
+               "mpc.bus_name holds \"" + std::string(token_.text) + "\", which is not a text in quotes.");
       }
       Advance();
     }
@@ -509,7 +548,6 @@ class CaseParser {
   bool begun_ = false;          // a statement was read
   bool inFunction_ = false;     // the file opened with "function mpc = NAME"
   bool functionEnded_ = false;  // ... and an "end" closed it
-  int lastLine_;  // the line the file ends on
 };
 
 }  // namespace

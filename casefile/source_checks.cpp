@@ -58,6 +58,7 @@ double CheckBase(const std::string& source, int line, double base) {
 
 void CheckReferences(const SourceCase& c) {
   std::unordered_map<long long, int> lineOf;
+  lineOf.reserve(c.buses.size());
   for (const SourceBus& bus : c.buses) {
     const auto [found, fresh] = lineOf.emplace(bus.number, bus.line);
     if (!fresh) {

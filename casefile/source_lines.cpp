@@ -19,17 +19,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-int CountLines(std::string_view text) {
-  int lines = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-      ++lines;
-    }
-  }
-  const char last = text.empty() ? '\n' : text.back();
-  return lines + (last != '\n' && last != '\r' ? 1 : 0);
-}
-
 bool HasLineStartingWith(std::string_view text, std::string_view prefix) {
   for (std::size_t at = text.find(prefix); at != std::string_view::npos;
        at = text.find(prefix, at + 1)) {

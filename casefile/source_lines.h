@@ -10,9 +10,6 @@ namespace tevo::casefile {
 // The lines without their line ends; a last line without a line end counts.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
-// How many lines SplitLines would give, without making them.
-int CountLines(std::string_view text);
-
 // Whether a line of text starts with prefix.
 bool HasLineStartingWith(std::string_view text, std::string_view prefix);
 

@@ -280,5 +280,46 @@ TEST(StatementEffect, ByteOrderMarkPassedOver) {
   EXPECT_EQ(c.buses[1].line, 7);
 }
 
+// The line a file ends on, counted as the file is read: a last line end
+// opens no line, CR LF, LF and CR each end one, and lines in comments count.
+TEST(StatementEffect, LastLineUnderEachLineEnd) {
+  const auto withEnds = [](const std::string& lineEnd) {
+    std::string text;
+    for (const char c : ThreeBuses) text += c == '\n' ? lineEnd : std::string(1, c);
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    int lastLine;
+  } cases[] = {
+      {"LF", ThreeBuses, 17},
+      {"CR LF", withEnds("\r\n"), 17},
+      {"CR", withEnds("\r"), 17},
+      {"NoLastLineEnd", ThreeBuses + "mpc.baseMVA = 100;", 18},
+      {"BlankLinesAfter", ThreeBuses + "\n \r\n\t\r", 20},
+      {"CommentLast", ThreeBuses + "% the end", 18},
+      {"BlockCommentLast", ThreeBuses + "%{\nmpc.bus = [];\r\n%}\n", 20},
+      {"ContinuationLast", ThreeBuses + "x = 1 + ...\n 2;\n", 19},
+      {"LF CR", ThreeBuses + "\r", 18},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadMatpowerCase(c.text, "t.m").lastLine, c.lastLine) << c.name;
+  }
+  const std::string withoutBranches = withEnds("\r").substr(0, ThreeBuses.find("mpc.branch"));
+  EXPECT_EQ(RefusalOf([&] { ReadMatpowerCase(withoutBranches, "t.m"); }),
+            "t.m:13: the file ends without mpc.branch; a case file needs mpc.baseMVA, mpc.bus, "
+            "mpc.gen and mpc.branch.");
+}
+
+// Texts are read between their quotes, a doubled quote standing for one.
+TEST(StatementEffect, BusNamesWithDoubledQuotes) {
+  const SourceCase c = Read("mpc.bus_name = {'O''Hare'; \"say \"\"hi\"\"\"; 'it''s ''x'''};\n");
+  ASSERT_EQ(c.buses.size(), 3U);
+  EXPECT_EQ(c.buses[0].name, "O'Hare");
+  EXPECT_EQ(c.buses[1].name, "say \"hi\"");
+  EXPECT_EQ(c.buses[2].name, "it's 'x'");
+}
+
 }  // namespace
 }  // namespace tevo::testing
