@@ -114,14 +114,28 @@ BusBlockFactors::BusBlockFactors(const BusBlockAnalysis& analysis)
       columnWork_(At(analysis.size_)),
       vectorWork_(2 * At(analysis.size_)) {}
 
+namespace {
+
+// What the elimination reads of the analysis and writes of the factors, as
+// plain pointers: it is a function of this file alone, so that each of its
+// copies is called from here only.
+struct Structure {
+  std::size_t size;
+  const int *bus, *entryStart, *entry, *entryPosition, *transposed, *factorStart, *factorPosition;
+  const JacobianPattern* pattern;
+};
+struct Numbers {
+  Block2 *lower, *upper, *inversePivot, *rowWork, *columnWork;
+};
+
 // The elimination runs on 256-bit registers where the processor has them
 // (a second copy of this function, chosen when the program starts), which
 // halves its instructions; the two copies give the same bits, since no
 // product and sum are fused.
-__attribute__((target_clones("avx2", "default"))) bool BusBlockFactors::Factorise(
-    const std::vector<double>& value) {
-  const BusBlockAnalysis& s = analysis_;
-  const JacobianPattern& J = s.pattern_;
+__attribute__((target_clones("avx2", "default"))) bool Eliminate(const Structure& s,
+                                                                  const std::vector<double>& value,
+                                                                  const Numbers& f) {
+  const JacobianPattern& J = *s.pattern;
   const auto slot = [&](const std::vector<int>& slots, int entry) {
     const int at = slots[At(entry)];
     return at >= 0 ? value[At(at)] : 0.0;
@@ -135,45 +149,57 @@ __attribute__((target_clones("avx2", "default"))) bool BusBlockFactors::Factoris
     x.v[3] = slot(J.qMagnitude, entry);
   };
   const Double4 zero{0, 0, 0, 0};
-  const Index n = At(s.size_);
+  const Index n = s.size;
   for (Index k = 0; k < n; ++k) {
     Block2 pivot{zero};
-    for (int t = s.entryStart_[k]; t < s.entryStart_[k + 1]; ++t) {
-      const Index i = At(s.entryPosition_[At(t)]);
+    for (int t = s.entryStart[k]; t < s.entryStart[k + 1]; ++t) {
+      const Index i = At(s.entryPosition[At(t)]);
       if (i < k) {
-        setBlock(columnWork_[i], s.entry_[At(t)]);
-        setBlock(rowWork_[i], s.transposed_[At(t)]);
+        setBlock(f.columnWork[i], s.entry[At(t)]);
+        setBlock(f.rowWork[i], s.transposed[At(t)]);
       } else if (i == k) {
-        setBlock(pivot, s.entry_[At(t)]);
-        const Index bus = At(s.bus_[k]);
+        setBlock(pivot, s.entry[At(t)]);
+        const Index bus = At(s.bus[k]);
         if (J.angleIndex[bus] < 0) pivot.v[0] = 1.0;
         if (J.magnitudeIndex[bus] < 0) pivot.v[3] = 1.0;
       }
     }
-    const int begin = s.factorStart_[k];
-    const int end = s.factorStart_[k + 1];
+    const int begin = s.factorStart[k];
+    const int end = s.factorStart[k + 1];
     for (int t = begin; t < end; ++t) {
-      const Index j = At(s.factorPosition_[At(t)]);
-      Double4 u = columnWork_[j].v;
-      Double4 l = rowWork_[j].v;
-      for (int r = s.factorStart_[j]; r < s.factorStart_[j + 1]; ++r) {
-        const Index i = At(s.factorPosition_[At(r)]);
-        SubtractProduct(u, lower_[At(r)].v, columnWork_[i].v);  // L(j, i) U(i, k)
-        SubtractProduct(l, rowWork_[i].v, upper_[At(r)].v);     // L(k, i) U(i, j)
+      const Index j = At(s.factorPosition[At(t)]);
+      Double4 u = f.columnWork[j].v;
+      Double4 l = f.rowWork[j].v;
+      for (int r = s.factorStart[j]; r < s.factorStart[j + 1]; ++r) {
+        const Index i = At(s.factorPosition[At(r)]);
+        SubtractProduct(u, f.lower[At(r)].v, f.columnWork[i].v);  // L(j, i) U(i, k)
+        SubtractProduct(l, f.rowWork[i].v, f.upper[At(r)].v);     // L(k, i) U(i, j)
       }
-      columnWork_[j].v = u;
-      SetProduct(rowWork_[j].v, l, inversePivot_[j].v);  // L(k, j)
+      f.columnWork[j].v = u;
+      SetProduct(f.rowWork[j].v, l, f.inversePivot[j].v);  // L(k, j)
     }
     for (int t = begin; t < end; ++t) {
-      const Index j = At(s.factorPosition_[At(t)]);
-      SubtractProduct(pivot.v, rowWork_[j].v, columnWork_[j].v);
-      lower_[At(t)] = rowWork_[j];
-      upper_[At(t)] = columnWork_[j];
-      rowWork_[j].v = columnWork_[j].v = zero;
+      const Index j = At(s.factorPosition[At(t)]);
+      SubtractProduct(pivot.v, f.rowWork[j].v, f.columnWork[j].v);
+      f.lower[At(t)] = f.rowWork[j];
+      f.upper[At(t)] = f.columnWork[j];
+      f.rowWork[j].v = f.columnWork[j].v = zero;
     }
-    if (!Invert(pivot, inversePivot_[k])) return false;
+    if (!Invert(pivot, f.inversePivot[k])) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool BusBlockFactors::Factorise(const std::vector<double>& value) {
+  const BusBlockAnalysis& a = analysis_;
+  const Structure structure{At(a.size_),          a.bus_.data(),          a.entryStart_.data(),
+                            a.entry_.data(),      a.entryPosition_.data(), a.transposed_.data(),
+                            a.factorStart_.data(), a.factorPosition_.data(), &a.pattern_};
+  return Eliminate(structure, value,
+                   {lower_.data(), upper_.data(), inversePivot_.data(), rowWork_.data(),
+                    columnWork_.data()});
 }
 
 void BusBlockFactors::Solve(std::vector<double>& b) {
