@@ -250,13 +250,14 @@ FlowStatus Iterate(const FlowProblem& problem, const JacobianPattern& J, std::ve
 // KLU's, which pivot, from a Jacobian where they do not (a poor pivot block,
 // or a solution that leaves more than a trace of the right-hand side unmet)
 // to the end of the solve. The two give the same steps to rounding; the
-// buses' factors cost about a fifth of KLU's on a network's Jacobian.
+// buses' factors cost a half (two doubles a register) to a third (four) of
+// KLU's instructions on a network's Jacobian.
 class NewtonFactors {
  public:
   explicit NewtonFactors(const NewtonSystem& system)
       : system_(system), pattern_(system.Pattern()), blocks_(system.Blocks()) {}
 
-  // x := the solution of J x = x for these values of the pattern.
+  // x := the solution of J y = x for these values of the pattern.
   bool Solve(std::vector<double>& jacobian, std::vector<double>& x) {
     if (onBlocks_) {
       if (blocks_.Factorise(jacobian)) {

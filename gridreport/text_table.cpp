@@ -155,7 +155,7 @@ void AppendTable(const TextTable& table, std::string& out) {
       if (size > 0) used = at + size;
       start = row[c].end;
     }
-    out.append(blankLine, 0, used == 0 ? 0 : used);
+    out.append(blankLine, 0, used);
     out += '\n';
   }
   if (table.footer.empty()) return;

@@ -34,11 +34,17 @@ void NewLine(int indent, std::string& out) {
 // The library writes the document's structure and its texts (escaped, UTF-8
 // checked); the reals are written here, as the shortest text that reads back
 // to the same double, and null when not finite.
-std::string RealText(double x) { return std::isfinite(x) ? ShortestNumber(x) : "null"; }
+void AppendReal(double x, std::string& out) {
+  if (std::isfinite(x)) {
+    AppendShortestNumber(x, out);
+  } else {
+    out += "null";
+  }
+}
 
 void Write(const Json& value, int depth, std::string& out) {
   if (value.is_number_float()) {
-    out += RealText(value.get<double>());
+    AppendReal(value.get<double>(), out);
     return;
   }
   if (!IsContainer(value)) {
@@ -91,13 +97,7 @@ struct CellJson {
     out += text;
     out += '"';
   }
-  void operator()(double x) const {
-    if (!std::isfinite(x)) {
-      out += "null";
-      return;
-    }
-    AppendShortestNumber(x, out);
-  }
+  void operator()(double x) const { AppendReal(x, out); }
 };
 
 // An array of one object per row, its members in the order of the keys,
