@@ -5,7 +5,12 @@
 namespace tevo {
 
 DateTime ReadSystemDateTime() {
-  const std::time_t now = std::time(nullptr);
+  // std::time reads the kernel's coarse clock, which lags the real time by
+  // up to a scheduler tick: read near a second's turn it gives the second
+  // before, a stamp earlier than a precise clock read just before the call.
+  std::timespec precise{};
+  if (::clock_gettime(CLOCK_REALTIME, &precise) != 0) return DateTime{};
+  const std::time_t now = precise.tv_sec;
   std::tm local{};
   DateTime result;
   if (::localtime_r(&now, &local) == nullptr) return result;
