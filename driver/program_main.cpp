@@ -10,6 +10,7 @@
 #include "platform/case_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/heap_pages.h"
 #include "platform/process_setup.h"
 #include "console/std_device.h"
 
@@ -45,8 +46,9 @@ void ShowStop(Console& console, std::string_view message) {
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
-  // None of these allocates; everything that does runs inside the try.
+  // None of these throws; everything that may runs inside the try.
   PrepareProcess();
+  UseLargeHeapPages();
   StdDevice device;
   Console console(device);
   OutputFile report;
