@@ -103,6 +103,22 @@ BusBlockAnalysis::BusBlockAnalysis(const grid::AdmittanceMatrix& ybus,
     std::sort(factorPosition_.begin() + static_cast<std::ptrdiff_t>(begin), factorPosition_.end());
     factorStart_[k + 1] = static_cast<int>(factorPosition_.size());
   }
+
+  // The rows' entries by column: rows taken in increasing k keep each
+  // column's positions increasing.
+  columnStart_.assign(n + 1, 0);
+  for (const int j : factorPosition_) ++columnStart_[At(j) + 1];
+  for (Index j = 0; j < n; ++j) columnStart_[j + 1] += columnStart_[j];
+  std::vector<int> next(columnStart_.begin(), columnStart_.end() - 1);
+  columnPosition_.resize(factorPosition_.size());
+  placeInColumn_.resize(factorPosition_.size());
+  for (Index k = 0; k < n; ++k) {
+    for (int t = factorStart_[k]; t < factorStart_[k + 1]; ++t) {
+      const int place = next[At(factorPosition_[At(t)])]++;
+      columnPosition_[At(place)] = static_cast<int>(k);
+      placeInColumn_[At(t)] = place;
+    }
+  }
 }
 
 BusBlockFactors::BusBlockFactors(const BusBlockAnalysis& analysis)
@@ -122,6 +138,7 @@ namespace {
 struct Structure {
   std::size_t size;
   const int *bus, *entryStart, *entry, *entryPosition, *transposed, *factorStart, *factorPosition;
+  const int *columnStart, *columnPosition, *placeInColumn;
   const JacobianPattern* pattern;
 };
 struct Numbers {
@@ -164,25 +181,27 @@ __attribute__((target_clones("avx2", "default"))) bool Eliminate(const Structure
         if (J.magnitudeIndex[bus] < 0) pivot.v[3] = 1.0;
       }
     }
-    const int begin = s.factorStart[k];
-    const int end = s.factorStart[k + 1];
-    for (int t = begin; t < end; ++t) {
+    // Row k of L and column k of U as a sparse triangular solve: each
+    // finished U(j, k) and L(k, j), j in increasing order, is taken out of
+    // the entries i of column j of L (row j of U) that lie above k. Those
+    // are exactly the i < k where column k of U and row k of L have entries
+    // (the elimination's fill), so no product is one with a zero block; and
+    // each entry still takes its terms in increasing order, as the dot
+    // products of row j and column k would.
+    for (int t = s.factorStart[k]; t < s.factorStart[k + 1]; ++t) {
       const Index j = At(s.factorPosition[At(t)]);
-      Double4 u = f.columnWork[j].v;
-      Double4 l = f.rowWork[j].v;
-      for (int r = s.factorStart[j]; r < s.factorStart[j + 1]; ++r) {
-        const Index i = At(s.factorPosition[At(r)]);
-        SubtractProduct(u, f.lower[At(r)].v, f.columnWork[i].v);  // L(j, i) U(i, k)
-        SubtractProduct(l, f.rowWork[i].v, f.upper[At(r)].v);     // L(k, i) U(i, j)
+      const Double4 u = f.columnWork[j].v;  // U(j, k)
+      Double4 l;                            // L(k, j)
+      SetProduct(l, f.rowWork[j].v, f.inversePivot[j].v);
+      const int place = s.placeInColumn[At(t)];  // of k in column j
+      for (int r = s.columnStart[j]; r < place; ++r) {
+        const Index i = At(s.columnPosition[At(r)]);
+        SubtractProduct(f.columnWork[i].v, f.lower[At(r)].v, u);  // L(i, j) U(j, k)
+        SubtractProduct(f.rowWork[i].v, l, f.upper[At(r)].v);     // L(k, j) U(j, i)
       }
-      f.columnWork[j].v = u;
-      SetProduct(f.rowWork[j].v, l, f.inversePivot[j].v);  // L(k, j)
-    }
-    for (int t = begin; t < end; ++t) {
-      const Index j = At(s.factorPosition[At(t)]);
-      SubtractProduct(pivot.v, f.rowWork[j].v, f.columnWork[j].v);
-      f.lower[At(t)] = f.rowWork[j];
-      f.upper[At(t)] = f.columnWork[j];
+      SubtractProduct(pivot.v, l, u);
+      f.lower[At(place)].v = l;
+      f.upper[At(place)].v = u;
       f.rowWork[j].v = f.columnWork[j].v = zero;
     }
     if (!Invert(pivot, f.inversePivot[k])) return false;
@@ -194,9 +213,10 @@ __attribute__((target_clones("avx2", "default"))) bool Eliminate(const Structure
 
 bool BusBlockFactors::Factorise(const std::vector<double>& value) {
   const BusBlockAnalysis& a = analysis_;
-  const Structure structure{At(a.size_),          a.bus_.data(),          a.entryStart_.data(),
-                            a.entry_.data(),      a.entryPosition_.data(), a.transposed_.data(),
-                            a.factorStart_.data(), a.factorPosition_.data(), &a.pattern_};
+  const Structure structure{At(a.size_),           a.bus_.data(),           a.entryStart_.data(),
+                            a.entry_.data(),       a.entryPosition_.data(), a.transposed_.data(),
+                            a.factorStart_.data(), a.factorPosition_.data(), a.columnStart_.data(),
+                            a.columnPosition_.data(), a.placeInColumn_.data(), &a.pattern_};
   return Eliminate(structure, value,
                    {lower_.data(), upper_.data(), inversePivot_.data(), rowWork_.data(),
                     columnWork_.data()});
@@ -214,30 +234,29 @@ void BusBlockFactors::Solve(std::vector<double>& b) {
     y[2 * k] = angle >= 0 ? b[At(angle)] : 0.0;
     y[2 * k + 1] = magnitude >= 0 ? b[At(magnitude)] : 0.0;
   }
-  // L y = b by rows, then U x = y by columns.
-  for (Index k = 0; k < n; ++k) {
-    double p = y[2 * k], q = y[2 * k + 1];
-    for (int t = s.factorStart_[k]; t < s.factorStart_[k + 1]; ++t) {
-      const Double4& l = lower_[At(t)].v;
-      const Index j = At(s.factorPosition_[At(t)]);
-      p -= l[0] * y[2 * j] + l[1] * y[2 * j + 1];
-      q -= l[2] * y[2 * j] + l[3] * y[2 * j + 1];
+  // L y = b by columns, then U x = y by rows from their ends: each entry
+  // takes its terms in the order of the factors' positions, increasing for
+  // L and decreasing for U.
+  for (Index j = 0; j < n; ++j) {
+    const double p = y[2 * j], q = y[2 * j + 1];
+    for (int r = s.columnStart_[j]; r < s.columnStart_[j + 1]; ++r) {
+      const Double4& l = lower_[At(r)].v;
+      const Index i = At(s.columnPosition_[At(r)]);
+      y[2 * i] -= l[0] * p + l[1] * q;
+      y[2 * i + 1] -= l[2] * p + l[3] * q;
     }
-    y[2 * k] = p;
-    y[2 * k + 1] = q;
   }
-  for (Index k = n; k-- > 0;) {
-    const Double4& inverse = inversePivot_[k].v;
-    const double p = inverse[0] * y[2 * k] + inverse[1] * y[2 * k + 1];
-    const double q = inverse[2] * y[2 * k] + inverse[3] * y[2 * k + 1];
-    y[2 * k] = p;
-    y[2 * k + 1] = q;
-    for (int t = s.factorStart_[k]; t < s.factorStart_[k + 1]; ++t) {
-      const Double4& u = upper_[At(t)].v;
-      const Index j = At(s.factorPosition_[At(t)]);
-      y[2 * j] -= u[0] * p + u[1] * q;
-      y[2 * j + 1] -= u[2] * p + u[3] * q;
+  for (Index j = n; j-- > 0;) {
+    double p = y[2 * j], q = y[2 * j + 1];
+    for (int r = s.columnStart_[j + 1]; r-- > s.columnStart_[j];) {
+      const Double4& u = upper_[At(r)].v;
+      const Index i = At(s.columnPosition_[At(r)]);
+      p -= u[0] * y[2 * i] + u[1] * y[2 * i + 1];
+      q -= u[2] * y[2 * i] + u[3] * y[2 * i + 1];
     }
+    const Double4& inverse = inversePivot_[j].v;
+    y[2 * j] = inverse[0] * p + inverse[1] * q;
+    y[2 * j + 1] = inverse[2] * p + inverse[3] * q;
   }
   for (Index k = 0; k < n; ++k) {
     const Index bus = At(s.bus_[k]);

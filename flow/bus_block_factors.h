@@ -42,6 +42,10 @@ class BusBlockAnalysis {
   // Per position k: the positions j < k of row k of L (and of column k of
   // U), increasing, in one list.
   std::vector<int> factorStart_, factorPosition_;
+  // The same entries by the other index: per position j, the positions
+  // i > j of column j of L (and of row j of U), increasing; and per entry
+  // of factorPosition_, its place in this list.
+  std::vector<int> columnStart_, columnPosition_, placeInColumn_;
   // The Jacobian's values per admittance entry: as JacobianPattern's slots.
   const JacobianPattern& pattern_;
 };
@@ -58,7 +62,7 @@ class BusBlockFactors {
 
  private:
   const BusBlockAnalysis& analysis_;
-  std::vector<Block2> lower_, upper_;  // L(k, j) and U(j, k), as factorPosition_
+  std::vector<Block2> lower_, upper_;  // L(i, j) and U(j, i), as columnPosition_
   std::vector<Block2> inversePivot_;   // U(k, k)^-1 per position
   std::vector<Block2> rowWork_, columnWork_;
   std::vector<double> vectorWork_;     // two per position
