@@ -180,24 +180,27 @@ std::optional<int> RunFullCase(const Options& options, Console& console, OutputF
   if (options.flatStart) heading.options.push_back("--flat-start");
   if (options.qLimits) heading.options.push_back("--q-limits");
   console.Flush();
-  CheckIo(console, report.Commit(contingencies.WithSummary(gridreport::FullReportText(grid, solution, heading))), ok,
+  // What every report and result file shows, worked out once.
+  const gridreport::GridResults results = gridreport::WorkOutResults(grid, solution);
+  const gridreport::SolvedCase solved{grid, solution, results};
+  CheckIo(console, report.Commit(contingencies.WithSummary(gridreport::FullReportText(solved, heading))), ok,
           "Error Writing. Check output disk.");
   StopIfFailed(ok);
   timings.EndStage("report");
 
   // 7. The result files.
   const gridreport::FullCsv csv =
-      options.csv ? gridreport::FullCsvTexts(grid, solution, heading.stamp.id)
+      options.csv ? gridreport::FullCsvTexts(solved, heading.stamp.id)
                   : gridreport::FullCsv{};
   resultFiles.Write(
       console,
       [&](ResultFiles::Content content) {
         switch (content) {
-          case ResultFiles::Content::Json: return gridreport::FullJsonText(grid, solution, heading);
+          case ResultFiles::Content::Json: return gridreport::FullJsonText(solved, heading);
           case ResultFiles::Content::Buses: return csv.buses;
           case ResultFiles::Content::Links: return csv.links;
           case ResultFiles::Content::Generators: return csv.generators;
-          case ResultFiles::Content::Picture: return gridreport::FullSvgText(grid, solution, heading);
+          case ResultFiles::Content::Picture: return gridreport::FullSvgText(solved, heading);
         }
         return std::string();
       },

@@ -9,7 +9,10 @@ namespace tevo::gridreport {
 FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution,
                      std::string_view runId) {
   const GridResults results = WorkOutResults(grid, solution);
-  const SolvedCase source{grid, solution, results};
+  return FullCsvTexts(SolvedCase{grid, solution, results}, runId);
+}
+
+FullCsv FullCsvTexts(const SolvedCase& source, std::string_view runId) {
   return {CsvText(FullBusTable(source), runId), CsvText(FullLinkTable(source), runId),
           CsvText(FullGeneratorTable(source), runId)};
 }

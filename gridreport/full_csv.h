@@ -9,6 +9,7 @@
 
 #include "flow/grid_solution.h"
 #include "grid/grid.h"
+#include "gridreport/grid_results.h"
 
 namespace tevo::gridreport {
 
@@ -21,5 +22,7 @@ struct FullCsv {
 // solution must be of grid (std::invalid_argument otherwise).
 FullCsv FullCsvTexts(const grid::Grid& grid, const flow::GridSolution& solution,
                      std::string_view runId);
+// The same of results already worked out.
+FullCsv FullCsvTexts(const SolvedCase& solved, std::string_view runId);
 
 }  // namespace tevo::gridreport

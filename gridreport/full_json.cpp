@@ -12,7 +12,12 @@ namespace tevo::gridreport {
 std::string FullJsonText(const grid::Grid& grid, const flow::GridSolution& solution,
                          const FullReportHeading& heading) {
   const GridResults results = WorkOutResults(grid, solution);
-  const SolvedCase source{grid, solution, results};
+  return FullJsonText(SolvedCase{grid, solution, results}, heading);
+}
+
+std::string FullJsonText(const SolvedCase& source, const FullReportHeading& heading) {
+  const grid::Grid& grid = source.grid;
+  const flow::GridSolution& solution = source.solution;
   std::vector<std::string> options;
   for (const std::string& option : heading.options) options.push_back(Utf8Text(option));
   std::vector<long long> swings;

@@ -9,6 +9,7 @@
 
 #include "flow/grid_solution.h"
 #include "grid/grid.h"
+#include "gridreport/grid_results.h"
 #include "gridreport/full_report.h"
 
 namespace tevo::gridreport {
@@ -20,5 +21,7 @@ inline constexpr std::string_view FullJsonFormatVersion = "full-1";
 // (std::invalid_argument otherwise).
 std::string FullJsonText(const grid::Grid& grid, const flow::GridSolution& solution,
                          const FullReportHeading& heading);
+// The same of results already worked out.
+std::string FullJsonText(const SolvedCase& solved, const FullReportHeading& heading);
 
 }  // namespace tevo::gridreport

@@ -190,7 +190,12 @@ std::string CaseName(std::string_view input) {
 std::string FullReportText(const grid::Grid& grid, const flow::GridSolution& solution,
                            const FullReportHeading& heading) {
   const GridResults results = WorkOutResults(grid, solution);
-  const SolvedCase c{grid, solution, results};
+  return FullReportText(SolvedCase{grid, solution, results}, heading);
+}
+
+std::string FullReportText(const SolvedCase& c, const FullReportHeading& heading) {
+  const grid::Grid& grid = c.grid;
+  const GridResults& results = c.results;
   std::string out;
   Heading(out, grid, heading);
 

@@ -12,6 +12,7 @@
 
 #include "flow/grid_solution.h"
 #include "grid/grid.h"
+#include "gridreport/grid_results.h"
 #include "report/program_version.h"
 #include "report/run_stamp.h"
 
@@ -34,5 +35,8 @@ std::string CaseName(std::string_view input);
 // iterate, under a warning.
 std::string FullReportText(const grid::Grid& grid, const flow::GridSolution& solution,
                            const FullReportHeading& heading);
+// The same of results already worked out, which the other result files
+// share.
+std::string FullReportText(const SolvedCase& solved, const FullReportHeading& heading);
 
 }  // namespace tevo::gridreport

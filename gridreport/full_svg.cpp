@@ -254,10 +254,13 @@ std::string Outcome(const SolvedCase& p) {
 std::string FullSvgText(const Grid& grid, const flow::GridSolution& solution,
                         const FullReportHeading& heading) {
   const GridResults results = WorkOutResults(grid, solution);
-  const SolvedCase p{grid, solution, results};
+  return FullSvgText(SolvedCase{grid, solution, results}, heading);
+}
+
+std::string FullSvgText(const SolvedCase& p, const FullReportHeading& heading) {
   Canvas svg("run " + RunTimeText(heading.stamp.time) + " " + heading.stamp.id);
   PageHeading(svg, Utf8Text(CaseName(heading.input)), Utf8Text(heading.program), Outcome(p),
-              !solution.converged);
+              !p.solution.converged);
   VoltageBand(svg, p);
   LoadingBand(svg, p);
   ConvergenceBand(svg, p);

@@ -8,6 +8,7 @@
 
 #include "flow/grid_solution.h"
 #include "grid/grid.h"
+#include "gridreport/grid_results.h"
 #include "gridreport/full_report.h"
 
 namespace tevo::gridreport {
@@ -21,5 +22,7 @@ namespace tevo::gridreport {
 // must be of grid (std::invalid_argument otherwise).
 std::string FullSvgText(const grid::Grid& grid, const flow::GridSolution& solution,
                         const FullReportHeading& heading);
+// The same of results already worked out.
+std::string FullSvgText(const SolvedCase& solved, const FullReportHeading& heading);
 
 }  // namespace tevo::gridreport

@@ -45,7 +45,7 @@ std::string SessionSolution::JsonText(const std::string& input, const RunStamp& 
   heading.input = input;
   heading.options = options;
   heading.stamp = run;
-  return gridreport::FullJsonText(*grid, solution, heading);
+  return gridreport::FullJsonText(Solved(), heading);
 }
 
 std::unique_ptr<CaseSession> CaseSession::Load(const std::string& path) {
