@@ -222,7 +222,7 @@ bool BusBlockFactors::Factorise(const std::vector<double>& value) {
                     columnWork_.data()});
 }
 
-void BusBlockFactors::Solve(std::vector<double>& b) {
+void BusBlockFactors::Solve(double* b) {
   const BusBlockAnalysis& s = analysis_;
   const JacobianPattern& J = s.pattern_;
   const Index n = At(s.size_);

@@ -58,7 +58,8 @@ class BusBlockFactors {
   // taken without pivoting.
   bool Factorise(const std::vector<double>& value);
   // b := the solution of J x = b (b by the pattern's unknowns).
-  void Solve(std::vector<double>& b);
+  void Solve(std::vector<double>& b) { Solve(b.data()); }
+  void Solve(double* b);
 
  private:
   const BusBlockAnalysis& analysis_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "flow/held_factors.h"
+
 namespace tevo::flow {
 
 namespace {
@@ -279,25 +281,10 @@ class NewtonFactors {
   }
 
  private:
-  // Whether x solves J x = rhs_ to a residual of at most RelativeResidual of
-  // rhs_'s largest entry.
   bool Holds(const std::vector<double>& jacobian, const std::vector<double>& x) {
-    residual_ = rhs_;
-    double largest = 0.0;
-    for (std::size_t c = 0; c + 1 < pattern_.columnStart.size(); ++c) {
-      for (int e = pattern_.columnStart[c]; e < pattern_.columnStart[c + 1]; ++e) {
-        residual_[static_cast<std::size_t>(pattern_.row[static_cast<std::size_t>(e)])] -=
-            jacobian[static_cast<std::size_t>(e)] * x[c];
-      }
-    }
-    for (const double r : rhs_) largest = std::fmax(largest, std::fabs(r));
-    for (const double r : residual_) {
-      if (!(std::fabs(r) <= RelativeResidual * largest)) return false;
-    }
-    return true;
+    return SolvesWithin(pattern_, jacobian, x.data(), rhs_, residual_);
   }
 
-  static constexpr double RelativeResidual = 1e-9;
   const NewtonSystem& system_;
   const JacobianPattern& pattern_;
   BusBlockFactors blocks_;

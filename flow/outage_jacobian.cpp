@@ -7,7 +7,7 @@
 
 namespace tevo::flow {
 
-OutageJacobian::OutageJacobian(KluFactors& base, const JacobianPattern& J)
+OutageJacobian::OutageJacobian(HeldFactors& base, const JacobianPattern& J)
     : base_(base), J_(J), columns_(static_cast<std::size_t>(J.size) * Max) {}
 
 bool OutageJacobian::WithoutBranch(int f, int t, const grid::BranchAdmittance& part,
@@ -118,7 +118,7 @@ bool OutageJacobian::Solve(std::vector<double>& b) {
   return true;
 }
 
-LoadBusJacobian::LoadBusJacobian(KluFactors& base, const JacobianPattern& J)
+LoadBusJacobian::LoadBusJacobian(HeldFactors& base, const JacobianPattern& J)
     : base_(base), J_(J), column_(static_cast<std::size_t>(J.size)), base_b_(static_cast<std::size_t>(J.size)) {}
 
 bool LoadBusJacobian::WithLoadBus(int bus, const grid::AdmittanceMatrix& y, const std::vector<Complex>& v) {

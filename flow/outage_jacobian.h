@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "flow/jacobian_pattern.h"
-#include "flow/klu_factors.h"
+#include "flow/held_factors.h"
 #include "flow/newton_flow.h"
 #include "grid/admittance_matrix.h"
 #include "grid/branch_model.h"
@@ -22,7 +22,7 @@ namespace tevo::flow {
 class OutageJacobian : public FixedJacobian {
  public:
   // base: the factors of the base Jacobian, of pattern J; they must outlive this.
-  OutageJacobian(KluFactors& base, const JacobianPattern& J);
+  OutageJacobian(HeldFactors& base, const JacobianPattern& J);
 
   // The base Jacobian itself (an outage that changes no admittance).
   void Clear() { count_ = 0; }
@@ -34,7 +34,7 @@ class OutageJacobian : public FixedJacobian {
 
  private:
   static constexpr int Max = 4;
-  KluFactors& base_;
+  HeldFactors& base_;
   const JacobianPattern& J_;
   int count_ = 0;
   std::array<int, Max> index_{};          // the equations (and unknowns) changed
@@ -47,7 +47,7 @@ class OutageJacobian : public FixedJacobian {
 class LoadBusJacobian : public FixedJacobian {
  public:
   // base: the factors of the base Jacobian, of pattern J; they must outlive this.
-  LoadBusJacobian(KluFactors& base, const JacobianPattern& J);
+  LoadBusJacobian(HeldFactors& base, const JacobianPattern& J);
 
   // The Jacobian, at the voltages v, of the base case's bus kinds but with
   // the generator bus a load bus, in the unknowns' order of those kinds;
@@ -57,7 +57,7 @@ class LoadBusJacobian : public FixedJacobian {
   bool Solve(std::vector<double>& b) override;
 
  private:
-  KluFactors& base_;
+  HeldFactors& base_;
   const JacobianPattern& J_;
   std::size_t at_ = 0;                         // the new unknown's place: after the bus's angle
   std::vector<double> column_;                 // J_base^-1 times the new column

@@ -218,7 +218,7 @@ struct OutageStudy::Worker {
         ybus(study.ybus_),
         sbus(study.sbus_),
         kind(study.baseKind_),
-        factors(study.shared_->system.Analysis()),
+        factors(study.shared_->system),
         jacobian(factors, study.shared_->system.Pattern()),
         newton(study.ybus_, study.baseKind_) {
     std::vector<double> values = study.baseJacobian_;
@@ -228,7 +228,7 @@ struct OutageStudy::Worker {
   grid::AdmittanceMatrix ybus;
   std::vector<Complex> sbus;
   std::vector<BusKind> kind;
-  KluFactors factors;
+  HeldFactors factors;
   OutageJacobian jacobian;
   NewtonSystem newton;
   bool factored = false;

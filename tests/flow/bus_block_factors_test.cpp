@@ -4,6 +4,7 @@
 // matrix whose pivot block is singular, where only pivoting helps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "flow/bus_block_factors.h"
 #include "flow/grid_solution.h"
+#include "flow/held_factors.h"
 #include "flow/klu_factors.h"
 #include "flow/newton_flow.h"
 #include "grid/build_grid.h"
@@ -41,17 +43,26 @@ TEST_P(BusBlocks, SolveTheJacobianAsAPivotingLuDoes) {
   ASSERT_TRUE(blocks.Factorise(jacobian));
   flow::KluFactors klu(system.Analysis());
   ASSERT_TRUE(klu.Factorise(jacobian));
+  flow::HeldFactors held(system);
+  ASSERT_TRUE(held.Factorise(jacobian));
   std::mt19937 random(7);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  const std::size_t size = static_cast<std::size_t>(system.Pattern().size);
+  std::vector<double> both(2 * size);  // two right-hand sides for the held factors at once
   for (int trial = 0; trial < 3; ++trial) {
-    std::vector<double> b(static_cast<std::size_t>(system.Pattern().size));
+    std::vector<double> b(size);
     for (double& x : b) x = uniform(random);
     std::vector<double> byBlocks = b, byKlu = b;
     blocks.Solve(byBlocks);
     klu.Solve(byKlu);
+    std::copy(b.begin(), b.end(), both.begin() + static_cast<std::ptrdiff_t>(size * (trial % 2)));
+    if (trial == 1) held.Solve(both.data(), 2);
     const double scale = Largest(byKlu);
-    for (std::size_t i = 0; i < b.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
       EXPECT_NEAR(byBlocks[i], byKlu[i], 1e-10 * scale) << GetParam() << " unknown " << i;
+      if (trial == 1) {
+        EXPECT_NEAR(both[size + i], byKlu[i], 1e-10 * scale) << GetParam() << " " << i;
+      }
     }
   }
 }
@@ -118,6 +129,13 @@ TEST(BusBlocks, ASingularPivotBlockIsRefused) {
   EXPECT_FALSE(blocks.Factorise(values));
   flow::KluFactors klu(system.Analysis());
   EXPECT_TRUE(klu.Factorise(values));
+  // Factors held for many solves turn to KLU's for it, and solve it.
+  flow::HeldFactors held(system);
+  ASSERT_TRUE(held.Factorise(values));
+  std::vector<double> x(static_cast<std::size_t>(J.size), 1.0), rhs, residual;
+  rhs = x;
+  held.Solve(x);
+  EXPECT_TRUE(flow::SolvesWithin(J, values, x.data(), rhs, residual));
   // The same matrix with L's block regular is taken.
   set(entry(l, l), 10, 1, 1, 10);
   EXPECT_TRUE(blocks.Factorise(values));
