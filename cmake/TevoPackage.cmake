@@ -12,7 +12,8 @@ Newton-Raphson iteration with a line search, and writes a fixed-width
 report (CASE.SOL). Cases beyond 50 buses and 200 links are solved by a
 sparse engine (tevo --large); tevo-import converts standard case files
 into such tables. MIT licence, see /usr/share/doc/tevo/LICENSE; the parts
-of SuiteSparse linked in keep their own, see /usr/share/doc/tevo/NOTICE.]])
+of SuiteSparse and fmt built in keep their own, see
+/usr/share/doc/tevo/NOTICE.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
@@ -45,7 +46,7 @@ IEEE Common Data Format) and .PRN tables in the Python process, with the
 engine of the program tevo: cases changed and solved in loops without
 files, results as pandas DataFrames and numpy arrays, and the JSON file
 of tevo --json. MIT licence, see /usr/share/doc/python3-tevo/LICENSE;
-the parts of SuiteSparse linked in keep their own, see
+the parts of SuiteSparse and fmt built in keep their own, see
 /usr/share/doc/python3-tevo/NOTICE.]])
 endif()
 include(CPack)
