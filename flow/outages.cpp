@@ -203,12 +203,11 @@ struct OutageStudy::Shared {
   NewtonSystem system;
 };
 
-// A thread's own copies of the grid and its admittance matrix: an outage
-// changes them and puts back what it changed, bit for bit.
 // A thread's own copies of the grid, its admittance matrix and the
 // scheduled injections: an outage changes them and puts back what it
 // changed, bit for bit. Its own factors of the base Jacobian on the shared
-// analysis, made alike on every thread, and the Jacobian of each outage on
+// system (by buses, or KLU's on the shared analysis where those do not
+// hold), made alike on every thread, and the Jacobian of each outage on
 // them. Newton's iteration, where it takes over, factorises on the thread's
 // own analysis of the same pattern: a full factorisation writes to its
 // analysis, so on the shared one the threads' would take turns.
